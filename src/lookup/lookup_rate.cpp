@@ -1,0 +1,55 @@
+#include "lookup/lookup_rate.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "lookup/copy_padded.h"
+#include "store/rate_key.h"
+#include "store/trim_blanks.h"
+
+namespace unitrate {
+
+namespace {
+
+constexpr int TEXT_WIDTH = 28;
+constexpr int CODE_WIDTH = 5;
+
+// Copies the four bytes, so that the caller gets the stored bits exactly
+// (a signalling NaN stays signalling).
+void store_value(float* out, const float& value) noexcept { std::memcpy(out, &value, sizeof value); }
+
+}  // namespace
+
+int lookup_rate(const RateStore& store, int category, int code, int subcategory,
+                const char* selector1, const char* selector2, const char* selector3,
+                const char* selector4, char* out_text, char* out_code, float* out_value1,
+                float* out_value2) {
+  if (!store.categories.contains(category)) return 0;
+  if (!store.subcategories.contains(subcategory)) return 0;
+  const FiledRecord* filed = first_record(store.rates, make_rate_key(category, subcategory, code));
+  if (filed == nullptr) return 0;
+
+  // Views into the caller's texts: no copy, no allocation.
+  const std::string_view wanted1 = trim_blanks(selector1);
+  const std::string_view wanted2 = trim_blanks(selector2);
+  const std::string_view wanted3 = trim_blanks(selector3);
+  const std::string_view wanted4 = trim_blanks(selector4);
+
+  for (; filed != nullptr; filed = next_record(store.rates, *filed)) {
+    const RateRecord& r = filed->record;
+    if (!equals(r.selector1, wanted1) || !equals(r.selector2, wanted2) ||
+        !equals(r.selector3, wanted3) || !equals(r.selector4, wanted4)) {
+      continue;
+    }
+    const int status = r.status;
+    if (status <= 0) return status;
+    if ((status & HAS_RESULT_TEXT) != 0) copy_padded(out_text, TEXT_WIDTH, r.result_text.view());
+    if ((status & HAS_RESULT_CODE) != 0) copy_padded(out_code, CODE_WIDTH, r.result_code.view());
+    if ((status & HAS_VALUE1) != 0) store_value(out_value1, r.value1);
+    if ((status & HAS_VALUE2) != 0) store_value(out_value2, r.value2);
+    return status;
+  }
+  return 0;
+}
+
+}  // namespace unitrate

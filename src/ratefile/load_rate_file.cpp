@@ -1,0 +1,102 @@
+#include "ratefile/load_rate_file.h"
+
+#include <cstdint>
+
+#include "ratefile/rate_file_format.h"
+#include "ratefile/rate_file_input.h"
+#include "ratefile/record_decoder.h"
+#include "store/rate_key.h"
+#include "store/trim_blanks.h"
+
+namespace unitrate {
+
+namespace {
+
+// Inserts values into an ordered set, skipping the tree walk when a value
+// repeats the one before, as categories and subcategories mostly do.
+class SetGatherer {
+ public:
+  explicit SetGatherer(std::set<std::int32_t>& set) noexcept : set_(set) {}
+  void add(std::int32_t value) {
+    if (has_last_ && value == last_) return;
+    set_.insert(value);
+    last_ = value;
+    has_last_ = true;
+  }
+
+ private:
+  std::set<std::int32_t>& set_;
+  std::int32_t last_ = 0;
+  bool has_last_ = false;
+};
+
+// Files every whole record that follows the header. A shorter tail, from
+// a cut file or a read error, ends the loop and is ignored.
+long long file_records(RateStore& store, RateFileInput& input) {
+  SetGatherer categories(store.categories);
+  SetGatherer subcategories(store.subcategories);
+  RateRecord record;
+  long long count = 0;
+  while (input.available(RECORD_SIZE) == RECORD_SIZE) {
+    decode_record(input.data(), record);
+    input.consume(RECORD_SIZE);
+    // Gathered before filing: should filing run out of memory, the sets
+    // may name a value without a record, which they are allowed to, but
+    // no filed record is ever missing from them.
+    categories.add(record.category);
+    subcategories.add(record.subcategory);
+    file_record(store.rates, make_rate_key(record.category, record.subcategory, record.code),
+                record);
+    ++count;
+  }
+  return count;
+}
+
+// Gathers the category of every record, a last one cut short included as
+// long as it holds its category, and 0 as its subcategory; files nothing.
+long long scan_categories(RateStore& store, RateFileInput& input) {
+  constexpr std::size_t category_width = record_field::category.width;
+  SetGatherer categories(store.categories);
+  SetGatherer subcategories(store.subcategories);
+  long long count = 0;
+  for (;;) {
+    const std::size_t have = input.available(RECORD_SIZE);
+    if (have < category_width) break;
+    categories.add(read_int32(input.data(), record_field::category));
+    subcategories.add(0);
+    ++count;
+    if (have < RECORD_SIZE) break;
+    input.consume(RECORD_SIZE);
+  }
+  return count;
+}
+
+}  // namespace
+
+int load_rate_file(RateStore& store, const char* expected_tag, int metric, int mode,
+                   int scan_only) {
+  RateFileInput input(RATE_FILE_NAME);
+  if (!input.is_open()) return 0;
+  // An empty file, or one that ends inside the header, holds no header.
+  if (input.available(HEADER_SIZE) < HEADER_SIZE) return 0;
+
+  const std::string_view tag = read_fixed_text(input.data(), header_field::dataset_tag);
+  const std::string_view unit = read_fixed_text(input.data(), header_field::unit_system);
+  if (tag != trim_blanks(expected_tag)) return -1;
+  assign(store.dataset_tag, tag);
+  const bool is_metric = unit == METRIC_UNIT_SYSTEM;
+  if ((is_metric && metric != 1) || (!is_metric && metric != 0)) return -2;
+  assign(store.unit_system, unit);
+  store.load_mode = mode;
+  input.consume(HEADER_SIZE);
+
+  const long long count =
+      scan_only != 0 ? scan_categories(store, input) : file_records(store, input);
+
+  int result = count > 0 ? 1 : 0;
+  if (mode == 1 && !store.categories.contains(0)) result = -3;
+  if (mode == 2 && store.categories.size() == 1 && store.categories.contains(0)) result = -4;
+  return result;
+}
+
+}  // namespace unitrate

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "store/rate_store.h"
+
+namespace unitrate {
+
+// The file every load reads, relative to the current directory.
+inline constexpr const char* RATE_FILE_NAME = "UCE.DAT";
+
+// Checks the header of "UCE.DAT" against `expected_tag` and `metric`,
+// then adds its records to `store` (in a scan-only load, only their
+// categories) and applies the category check that `mode` selects.
+// Returns 1, 0, -1, -2, -3 or -4 as the public header describes.
+int load_rate_file(RateStore& store, const char* expected_tag, int metric, int mode,
+                   int scan_only);
+
+}  // namespace unitrate

@@ -1,0 +1,99 @@
+#include "ratefile/rate_file_input.h"
+
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace unitrate {
+
+#if defined(_WIN32)
+
+FileHandle::FileHandle(const char* path) noexcept
+    : handle_(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
+  LARGE_INTEGER size;
+  if (is_open() && GetFileType(handle_) == FILE_TYPE_DISK && GetFileSizeEx(handle_, &size)) {
+    size_at_open_ = static_cast<unsigned long long>(size.QuadPart);
+  }
+}
+
+FileHandle::~FileHandle() {
+  if (is_open()) CloseHandle(handle_);
+}
+
+bool FileHandle::is_open() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
+
+std::size_t FileHandle::read(unsigned char* into, std::size_t size) noexcept {
+  const DWORD want = size > 0x40000000U ? 0x40000000U : static_cast<DWORD>(size);
+  DWORD got = 0;
+  if (!ReadFile(handle_, into, want, &got, nullptr)) return 0;
+  return got;
+}
+
+#else
+
+FileHandle::FileHandle(const char* path) noexcept : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {
+  struct stat info;
+  if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    size_at_open_ = static_cast<unsigned long long>(info.st_size);
+  }
+}
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileHandle::is_open() const noexcept { return fd_ >= 0; }
+
+std::size_t FileHandle::read(unsigned char* into, std::size_t size) noexcept {
+  const std::size_t want = size > SSIZE_MAX ? SSIZE_MAX : size;
+  for (;;) {
+    const ssize_t got = ::read(fd_, into, want);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return 0;
+  }
+}
+
+#endif
+
+RateFileInput::RateFileInput(const char* path) : file_(path) {
+  if (!file_.is_open()) return;
+  buffer_.reset(new unsigned char[BLOCK_SIZE]);
+  left_to_read_ = file_.size_at_open();
+  bounded_ = left_to_read_ != 0;
+}
+
+std::size_t RateFileInput::available(std::size_t want) noexcept {
+  if (want > BLOCK_SIZE) want = BLOCK_SIZE;
+  if (end_ - begin_ >= want || at_end_ || !is_open()) {
+    const std::size_t have = end_ - begin_;
+    return have < want ? have : want;
+  }
+  // Move the unread tail to the front and fill the rest in large reads.
+  const std::size_t have = end_ - begin_;
+  if (have != 0 && begin_ != 0) std::memmove(buffer_.get(), buffer_.get() + begin_, have);
+  begin_ = 0;
+  end_ = have;
+  while (end_ < want) {
+    std::size_t room = BLOCK_SIZE - end_;
+    if (bounded_ && room > left_to_read_) room = static_cast<std::size_t>(left_to_read_);
+    const std::size_t got = room == 0 ? 0 : file_.read(buffer_.get() + end_, room);
+    if (got == 0) {
+      at_end_ = true;
+      break;
+    }
+    end_ += got;
+    if (bounded_) left_to_read_ -= got;
+  }
+  return end_ < want ? end_ : want;
+}
+
+}  // namespace unitrate
