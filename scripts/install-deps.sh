@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs the Debian packages that building and testing unitrate need,
+# when any is missing. Runs apt-get as root, or through sudo.
+set -eu
+
+PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev"
+
+missing=""
+for package in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing="$missing $package"
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing" >&2
+if [ "$(id -u)" -eq 0 ]; then
+  run=""
+elif command -v sudo >/dev/null 2>&1; then
+  run="sudo"
+else
+  echo "Missing packages:$missing (run this script as root to install them)" >&2
+  exit 1
+fi
+$run apt-get update -qq
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $run apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "ratefile/rate_file_writer.h"
+
+namespace unitrate::testing {
+
+// A record with the given key and selectors and the given results;
+// labels are filled so that no field is left at its default by accident.
+RateFileRecord rate_record(std::int32_t category, std::int32_t subcategory, std::int32_t code,
+                           std::vector<std::string> selectors, std::string result_text,
+                           std::string result_code, float value1, float value2);
+
+// Writes "UCE.DAT" in the current directory with this header and these
+// records, followed by `tail` (extra bytes, e.g. a fragment).
+void write_rate_file(const RateFileHeader& header, const std::vector<RateFileRecord>& records,
+                     const std::string& tail = "");
+
+// The 153 bytes of one record.
+std::string record_bytes(const RateFileRecord& record);
+
+// Writes "UCE.DAT" with exactly these bytes.
+void write_rate_file_bytes(const std::string& bytes);
+
+// A float from its bit pattern, and back.
+float float_from_bits(std::uint32_t bits);
+std::uint32_t bits_of(float value);
+
+}  // namespace unitrate::testing

@@ -1,0 +1,118 @@
+#include "support/library_under_test.h"
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace unitrate::testing {
+
+namespace {
+
+std::string fresh_copy_of_library() {
+  namespace fs = std::filesystem;
+  static std::atomic<int> counter{0};
+  const fs::path copy = fs::temp_directory_path() /
+                        ("libunitrate-under-test-" + std::to_string(::getpid()) + "-" +
+                         std::to_string(counter++) + ".so");
+  fs::copy_file(UNITRATE_LIBRARY_PATH, copy, fs::copy_options::overwrite_existing);
+  return copy.string();
+}
+
+}  // namespace
+
+LibraryUnderTest::LibraryUnderTest() : path_(fresh_copy_of_library()) { open(); }
+
+LibraryUnderTest::~LibraryUnderTest() {
+  if (handle_ != nullptr) ::dlclose(handle_);
+  std::error_code ignored;
+  std::filesystem::remove(path_, ignored);
+}
+
+void LibraryUnderTest::open() {
+  handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + ::dlerror());
+  load_ = reinterpret_cast<LoadFunction>(::dlsym(handle_, "load_unit_rate_data"));
+  lookup_ = reinterpret_cast<LookupFunction>(::dlsym(handle_, "get_unit_rate_data"));
+  if (load_ == nullptr || lookup_ == nullptr) throw std::runtime_error("entry point missing");
+}
+
+int LibraryUnderTest::load(const char* expected_tag, int metric, int mode, int scan_only) const {
+  return load_(expected_tag, metric, mode, scan_only);
+}
+
+void LibraryUnderTest::unload() {
+  if (::dlclose(handle_) != 0) throw std::runtime_error("dlclose failed");
+  handle_ = nullptr;
+  load_ = nullptr;
+  lookup_ = nullptr;
+}
+
+void LibraryUnderTest::reload() { open(); }
+
+bool LibraryUnderTest::is_mapped() const {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find(path_) != std::string::npos) return true;
+  }
+  return false;
+}
+
+LookupOutputs::LookupOutputs() : value1(0), value2(0) {
+  text.fill(TEXT_FILL);
+  code.fill(CODE_FILL);
+  std::memcpy(&value1, &VALUE_FILL, sizeof value1);
+  std::memcpy(&value2, &VALUE_FILL, sizeof value2);
+}
+
+namespace {
+
+bool all_bytes(const char* begin, const char* end, char fill) {
+  for (const char* p = begin; p != end; ++p) {
+    if (*p != fill) return false;
+  }
+  return true;
+}
+
+bool still_filled(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits == LookupOutputs::VALUE_FILL;
+}
+
+}  // namespace
+
+bool LookupOutputs::text_untouched() const {
+  return all_bytes(text.data(), text.data() + text.size(), TEXT_FILL);
+}
+bool LookupOutputs::code_untouched() const {
+  return all_bytes(code.data(), code.data() + code.size(), CODE_FILL);
+}
+bool LookupOutputs::value1_untouched() const { return still_filled(value1); }
+bool LookupOutputs::value2_untouched() const { return still_filled(value2); }
+bool LookupOutputs::all_untouched() const {
+  return text_untouched() && code_untouched() && value1_untouched() && value2_untouched();
+}
+std::string LookupOutputs::text_field() const { return std::string(text.data(), 29); }
+std::string LookupOutputs::code_field() const { return std::string(code.data(), 6); }
+bool LookupOutputs::text_tail_untouched() const {
+  return all_bytes(text.data() + 29, text.data() + text.size(), TEXT_FILL);
+}
+bool LookupOutputs::code_tail_untouched() const {
+  return all_bytes(code.data() + 6, code.data() + code.size(), CODE_FILL);
+}
+
+int lookup(const LibraryUnderTest& library, const Query& query, LookupOutputs& out) {
+  return library.lookup_function()(query.category, query.code, query.subcategory,
+                                   query.selector1, query.selector2, query.selector3,
+                                   query.selector4, out.text.data(), out.code.data(),
+                                   &out.value1, &out.value2);
+}
+
+}  // namespace unitrate::testing
