@@ -135,7 +135,7 @@ class JsonLineParser {
   }
 
   void unicode_escape(std::string& out) {
-    const long escape_column = column() - 1;
+    const long escape_column = column() - 2;  // at the backslash
     const unsigned code = hex4();
     if (code >= 0xDC80 && code <= 0xDCFF) {
       out.push_back(static_cast<char>(code - 0xDC00));  // an escaped byte
