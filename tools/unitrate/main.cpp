@@ -1,7 +1,6 @@
 // unitrate: builds, inspects, checks and queries rate files.
 #include <cstdio>
 #include <exception>
-#include <map>
 #include <new>
 #include <string>
 
@@ -17,8 +16,9 @@ namespace {
 
 using unitrate::tool::TableFormat;
 
-const std::map<std::string, TableFormat> FORMAT_NAMES = {{"csv", TableFormat::csv},
-                                                          {"json", TableFormat::json}};
+TableFormat format_named(const std::string& name) {
+  return name == "json" ? TableFormat::json : TableFormat::csv;
+}
 
 constexpr const char* TABLE_NOTES = R"(Tables:
   CSV (RFC 4180) with a header row naming the columns, in any order:
@@ -58,16 +58,19 @@ int run(int argc, char** argv) {
                         "The header's unit system: MET for metric, or another text (up to 3 "
                         "bytes, may be empty)")
       ->capture_default_str();
-  build_app->add_option("--format", build.format, "The table's format (default: by its name)")
-      ->transform(CLI::CheckedTransformer(FORMAT_NAMES));
+  std::string build_format;
+  build_app->add_option("--format", build_format, "csv or json (default: by the table's name)")
+      ->check(CLI::IsMember({"csv", "json"}));
   build_app->footer(TABLE_NOTES);
 
   unitrate::tool::DumpOptions dump;
   CLI::App* dump_app =
       app.add_subcommand("dump", "Print a rate file's header and records as the library reads them");
   dump_app->add_option("file", dump.input, "The rate file")->required();
-  dump_app->add_option("--format", dump.format, "csv (default) or json (JSON Lines)")
-      ->transform(CLI::CheckedTransformer(FORMAT_NAMES));
+  std::string dump_format = "csv";
+  dump_app->add_option("--format", dump_format, "csv or json (JSON Lines)")
+      ->check(CLI::IsMember({"csv", "json"}))
+      ->capture_default_str();
   dump_app->footer(TABLE_NOTES);
 
   unitrate::tool::CheckOptions check;
@@ -112,8 +115,14 @@ int run(int argc, char** argv) {
     return 2;
   }
 
-  if (build_app->parsed()) return unitrate::tool::run_build(build);
-  if (dump_app->parsed()) return unitrate::tool::run_dump(dump);
+  if (build_app->parsed()) {
+    if (!build_format.empty()) build.format = format_named(build_format);
+    return unitrate::tool::run_build(build);
+  }
+  if (dump_app->parsed()) {
+    dump.format = format_named(dump_format);
+    return unitrate::tool::run_dump(dump);
+  }
   if (check_app->parsed()) return unitrate::tool::run_check(check);
   return unitrate::tool::run_get(get);
 }
