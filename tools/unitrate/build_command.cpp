@@ -5,6 +5,7 @@
 #include "csv_reader.h"
 #include "file_io.h"
 #include "json_lines_reader.h"
+#include "json_text.h"
 #include "ratefile/rate_file_writer.h"
 #include "record_builder.h"
 #include "record_columns.h"
@@ -37,10 +38,10 @@ std::vector<RateFileRecord> records_from_csv(std::string_view data, std::string_
     const auto column = find_column(name);
     if (!column) {
       fail_at(file, name_cell.line, name_cell.column,
-              "unknown column \"" + std::string(name) + "\"");
+              "unknown column " + json_quoted(name));
     }
     if (named[*column]) {
-      fail_at(file, name_cell.line, name_cell.column, "repeated column " + std::string(name));
+      fail_at(file, name_cell.line, name_cell.column, "repeated column " + json_quoted(name));
     }
     named[*column] = true;
     column_of_field.push_back(*column);
@@ -92,7 +93,7 @@ std::vector<RateFileRecord> records_from_json(std::string_view data, std::string
       for (const JsonMember& member : line.members) {
         if (member.key != "dataset_tag" && member.key != "unit_system") {
           fail_at(file, line.line, member.key_column,
-                  "unknown key \"" + member.key + "\" in the header object");
+                  "unknown key " + json_quoted(member.key) + " in the header object");
         }
       }
       continue;
@@ -107,10 +108,10 @@ std::vector<RateFileRecord> records_from_json(std::string_view data, std::string
       }
       const auto column = find_column(member.key);
       if (!column) {
-        fail_at(file, line.line, member.key_column, "unknown key \"" + member.key + "\"");
+        fail_at(file, line.line, member.key_column, "unknown key " + json_quoted(member.key));
       }
       if (cells[*column] != nullptr) {
-        fail_at(file, line.line, member.key_column, "repeated key " + member.key);
+        fail_at(file, line.line, member.key_column, "repeated key " + json_quoted(member.key));
       }
       cells[*column] = &member.value;
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "json_text.h"
+
 namespace unitrate::tool {
 
 namespace {
@@ -57,8 +59,8 @@ std::variant<float, NumberError> parse_value(std::string_view text) {
     const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
     if (hex.size() != 8 || error != std::errc() || end != hex.data() + hex.size() ||
         !is_nan_pattern(bits)) {
-      return NumberError{"\"" + std::string(text) +
-                         "\" is not a NaN bit pattern (nan:0x and eight hex digits)"};
+      return NumberError{json_quoted(text) +
+                         " is not a NaN bit pattern (nan:0x and eight hex digits)"};
     }
     return from_bits(bits);
   }
@@ -74,10 +76,10 @@ std::variant<float, NumberError> parse_value(std::string_view text) {
       starts_like_decimal ? std::from_chars(text.data(), text.data() + text.size(), value)
                           : std::from_chars_result{text.data(), std::errc::invalid_argument};
   if (error == std::errc::result_out_of_range) {
-    return NumberError{"\"" + std::string(text) + "\" does not fit a float"};
+    return NumberError{json_quoted(text) + " does not fit a float"};
   }
   if (error != std::errc() || end != text.data() + text.size()) {
-    return NumberError{"\"" + std::string(text) + "\" is not a number"};
+    return NumberError{json_quoted(text) + " is not a number"};
   }
   return value;
 }
@@ -90,10 +92,10 @@ std::variant<std::int32_t, NumberError> parse_int32(std::string_view text) {
       starts_like_integer ? std::from_chars(text.data(), text.data() + text.size(), value)
                           : std::from_chars_result{text.data(), std::errc::invalid_argument};
   if (error == std::errc::result_out_of_range) {
-    return NumberError{"\"" + std::string(text) + "\" does not fit an int32"};
+    return NumberError{json_quoted(text) + " does not fit an int32"};
   }
   if (error != std::errc() || end != text.data() + text.size()) {
-    return NumberError{"\"" + std::string(text) + "\" is not an integer"};
+    return NumberError{json_quoted(text) + " is not an integer"};
   }
   return value;
 }

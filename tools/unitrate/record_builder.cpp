@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "json_text.h"
 #include "number_text.h"
 #include "store/trim_blanks.h"
 #include "tool_error.h"
@@ -84,7 +85,7 @@ std::string header_text(std::string_view text, std::string_view option) {
   const std::string_view trimmed = trim_blanks(text);
   constexpr std::size_t room = header_field::dataset_tag.width - 1;
   if (trimmed.size() > room) {
-    fail(std::string(option) + ": \"" + std::string(trimmed) + "\" is longer than " +
+    fail(std::string(option) + ": " + json_quoted(trimmed) + " is longer than " +
          std::to_string(room) + " bytes");
   }
   return std::string(trimmed);
