@@ -21,6 +21,12 @@ namespace unitrate::tool {
 
 namespace {
 
+// "1 key", "2 keys".
+std::string counted(std::size_t n, const std::string& singular, const std::string& plural = "") {
+  return std::to_string(n) + " " + (n == 1 ? singular : plural.empty() ? singular + "s" : plural);
+}
+
+
 // Counts what it reports and prints it, one finding a line.
 class CheckReport {
  public:
@@ -237,16 +243,16 @@ int run_check(const CheckOptions& options) {
     statuses += (statuses.empty() ? "" : ", ") + std::string("status ") +
                 std::to_string(status) + ": " + std::to_string(n);
   }
-  report.note("summary",
-              std::to_string(count) + " records, " +
-                  std::to_string(tally.triples_of_key.size()) + " keys, " +
-                  std::to_string(tally.categories.size()) + " categories (" +
-                  value_list(tally.categories) + "), " +
-                  std::to_string(tally.subcategories.size()) + " subcategories (" +
-                  value_list(tally.subcategories) + ")");
+  report.note("summary", counted(count, "record") + ", " +
+                             counted(tally.triples_of_key.size(), "key") + ", " +
+                             counted(tally.categories.size(), "category", "categories") +
+                             " (" + value_list(tally.categories) + "), " +
+                             counted(tally.subcategories.size(), "subcategory",
+                                     "subcategories") +
+                             " (" + value_list(tally.subcategories) + ")");
   if (!statuses.empty()) report.note("summary", statuses);
-  report.note("summary", std::to_string(report.errors()) + " errors, " +
-                             std::to_string(report.warnings()) + " warnings");
+  report.note("summary", counted(report.errors(), "error") + ", " +
+                             counted(report.warnings(), "warning"));
   return report.exit_status();
 }
 
