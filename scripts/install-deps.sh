@@ -3,7 +3,7 @@
 # when any is missing. Runs apt-get as root, or through sudo.
 set -eu
 
-PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev"
+PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev"
 
 missing=""
 for package in $PACKAGES; do
