@@ -5,7 +5,10 @@
 // and the library on files whose keys arrive in awkward patterns.
 //
 //   unitrate_bench_lookup --small DIR --large DIR [--pattern NAME=DIR ...]
-//                         [benchmark options]
+//                         [--library NAME=PATH ...] [benchmark options]
+//
+// --library adds another build of the shared library, side by side, as
+// lookup/NAME/small and lookup/NAME/large (to measure a change to it).
 //
 // Before timing it checks that all three answer the whole mix alike and
 // prints "figure,<name>,<value>" lines: heap allocations per lookup (a
@@ -25,9 +28,11 @@
 #include <vector>
 
 #include "ratefile/load_rate_file.h"
+#include "store/large_block_allocator.h"
 #include "support/allocation_counter.h"
 #include "support/library_copy.h"
 #include "support/plain_store.h"
+#include "support/random.h"
 #include "support/query_mix.h"
 #include "support/sqlite_store.h"
 #include "support/synthetic_rates.h"
@@ -78,13 +83,14 @@ void figure(const std::string& name, double value) {
 }
 
 std::unique_ptr<Stores> build(const std::string& name, const std::string& directory,
-                              bool with_peers) {
+                              bool with_peers,
+                              const std::string& library_path = UNITRATE_LIBRARY_PATH) {
   auto s = std::make_unique<Stores>();
   s->name = name;
   const std::string path = directory + "/" + unitrate::RATE_FILE_NAME;
   const std::vector<unitrate::RateRecord> records = read_rate_records(path);
   s->mix = std::make_unique<QueryMix>(records, mix_size(records.size()), MIX_SEED);
-  s->library = std::make_unique<LibraryCopy>(UNITRATE_LIBRARY_PATH);
+  s->library = std::make_unique<LibraryCopy>(library_path);
   const std::uint64_t before_load = allocations();
   if (s->library->load_from(directory, BENCH_TAG, 1) != 1) throw std::runtime_error("load failed");
   figure("allocations_per_loaded_record/" + name,
@@ -189,6 +195,34 @@ int physical_cores() {
   return static_cast<int>(cores.size());
 }
 
+// The price of one memory read that misses every cache and depends on the
+// one before: a walk through a random cycle of cache lines spread over
+// 256 MiB, in memory from the same allocator as the store's records. A
+// large-store lookup makes two such reads in a row (the key's map slot,
+// then its record), which bounds how fast it can be.
+void dependent_read(benchmark::State& state) {
+  constexpr std::size_t BYTES = std::size_t{256} << 20;
+  constexpr std::size_t LINE = 64;
+  constexpr std::size_t LINES = BYTES / LINE;
+  auto* memory = static_cast<unsigned char*>(unitrate::allocate_block(BYTES));
+  std::vector<std::uint32_t> order(LINES);
+  for (std::uint32_t i = 0; i < LINES; ++i) order[i] = i;
+  Random random(7);
+  for (std::size_t i = LINES - 1; i > 0; --i) {
+    std::swap(order[i], order[random.below(static_cast<std::uint32_t>(i + 1))]);
+  }
+  for (std::size_t i = 0; i < LINES; ++i) {
+    const std::size_t next = order[(i + 1) % LINES];
+    std::memcpy(memory + order[i] * LINE, &next, sizeof next);
+  }
+  std::size_t at = order[0];
+  for (auto _ : state) {
+    std::memcpy(&at, memory + at * LINE, sizeof at);
+    benchmark::DoNotOptimize(at);
+  }
+  unitrate::free_block(memory, BYTES);
+}
+
 void register_threads(const Stores& s) {
   const QueryMix* mix = s.mix.get();
   const LookupFunction lookup = s.library->lookup();
@@ -212,6 +246,7 @@ void register_threads(const Stores& s) {
 int main(int argc, char** argv) {
   std::string small_dir, large_dir;
   std::vector<std::pair<std::string, std::string>> patterns;
+  std::vector<std::pair<std::string, std::string>> libraries;
   std::vector<char*> rest = {argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -219,14 +254,15 @@ int main(int argc, char** argv) {
       small_dir = argv[++i];
     } else if (arg == "--large" && i + 1 < argc) {
       large_dir = argv[++i];
-    } else if (arg == "--pattern" && i + 1 < argc) {
+    } else if ((arg == "--pattern" || arg == "--library") && i + 1 < argc) {
       const std::string spec = argv[++i];
       const std::size_t eq = spec.find('=');
       if (eq == std::string::npos) {
-        std::fprintf(stderr, "--pattern wants NAME=DIR\n");
+        std::fprintf(stderr, "%s wants NAME=PATH\n", arg.c_str());
         return 2;
       }
-      patterns.emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
+      (arg == "--pattern" ? patterns : libraries)
+          .emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
     } else {
       rest.push_back(argv[i]);
     }
@@ -246,6 +282,10 @@ int main(int argc, char** argv) {
     all.push_back(build("small", small_dir, true));
     all.push_back(build("large", large_dir, true));
     for (const auto& [name, directory] : patterns) all.push_back(build(name, directory, false));
+    for (const auto& [name, path] : libraries) {
+      all.push_back(build(name + "/small", small_dir, false, path));
+      all.push_back(build(name + "/large", large_dir, false, path));
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
@@ -253,6 +293,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   for (const auto& s : all) register_lookups(*s);
   register_threads(*all[1]);
+  benchmark::RegisterBenchmark("memory/dependent_read", dependent_read);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -15,10 +15,10 @@ namespace unitrate {
 namespace {
 
 // The text of a fixed field, exactly as read_fixed_text gives it, written
-// straight into the record: the loader's hot path. With SSE2 a whole field
-// (at most 29 bytes) is classified in two 16-byte steps: a bit per byte for
-// NUL and for blank, then the text is what lies between the first and last
-// non-blank before the first NUL.
+// straight into the record and blank-padded: the loader's hot path. With
+// SSE2 a whole field (at most 29 bytes) is classified in two 16-byte steps,
+// a bit per byte for NUL and for blank; the text is what lies between the
+// first and last non-blank before the first NUL.
 template <FieldSpan FIELD, std::size_t W>
 inline void read_text_field(const unsigned char* record, FixedText<W>& text) noexcept {
   static_assert(FIELD.width == W && W < 32);
@@ -38,14 +38,32 @@ inline void read_text_field(const unsigned char* record, FixedText<W>& text) noe
       mask(low, ' ') | mask(low, '\t') | ((mask(high, ' ') | mask(high, '\t')) << 16);
   const auto end = static_cast<unsigned>(std::countr_zero(nuls));
   const std::uint32_t inside = ~blanks & ((std::uint32_t{1} << end) - 1);
-  if (inside == 0) {
-    text.length = 0;
-    return;
+  unsigned begin = 0;
+  unsigned length = 0;
+  if (inside != 0) {
+    begin = static_cast<unsigned>(std::countr_zero(inside));
+    length = static_cast<unsigned>(32 - std::countl_zero(inside)) - begin;
   }
-  const auto begin = static_cast<unsigned>(std::countr_zero(inside));
-  const auto last = static_cast<unsigned>(31 - std::countl_zero(inside));
-  std::memcpy(text.bytes, bytes + begin, W);
-  text.length = static_cast<std::uint8_t>(last + 1 - begin);
+  // The text moved to the front (rarely needed), then blanks after it.
+  __m128i front = low;
+  __m128i back = high;
+  if (begin != 0) {
+    front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + begin));
+    back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + begin + 16));
+  }
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(length) - 1);
+  const __m128i spaces = _mm_set1_epi8(' ');
+  auto pad = [&](__m128i v, __m128i positions) {
+    const __m128i after = _mm_cmpgt_epi8(positions, limit);
+    return _mm_or_si128(_mm_and_si128(after, spaces), _mm_andnot_si128(after, v));
+  };
+  const __m128i first_positions =
+      _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i second_positions = _mm_add_epi8(first_positions, _mm_set1_epi8(16));
+  _mm_store_si128(reinterpret_cast<__m128i*>(bytes), pad(front, first_positions));
+  _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 16), pad(back, second_positions));
+  std::memcpy(text.bytes, bytes, W);
+  text.length = static_cast<std::uint8_t>(length);
 #else
   auto is_blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
   std::size_t end = 0;
@@ -54,6 +72,7 @@ inline void read_text_field(const unsigned char* record, FixedText<W>& text) noe
   while (begin < end && is_blank(p[begin])) ++begin;
   while (end > begin && is_blank(p[end - 1])) --end;
   if (end != begin) std::memcpy(text.bytes, p + begin, end - begin);
+  std::memset(text.bytes + (end - begin), ' ', W - (end - begin));
   text.length = static_cast<std::uint8_t>(end - begin);
 #endif
 }
