@@ -24,18 +24,31 @@ inline void read_text_field(const unsigned char* record, FixedText<W>& text) noe
   static_assert(FIELD.width == W && W < 32);
   const unsigned char* p = record + FIELD.offset;
 #if defined(__SSE2__) || defined(_M_X64)
-  // Zeros after the field: a NUL always ends the text within 32 bytes, and
-  // the copy below may read up to W bytes past where the text starts.
-  alignas(16) unsigned char bytes[64] = {};
-  std::memcpy(bytes, p, W);
-  const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
-  const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16));
+  // The 16-byte steps read past the field: straight from the record where
+  // it holds enough bytes from the field on, else from a zero-filled copy.
+  // Bytes past the field count as NULs either way.
+  alignas(16) unsigned char copy[64] = {};
+  __m128i low;
+  __m128i high;
+  constexpr bool direct = FIELD.offset + (W > 16 ? 32 : 16) <= RECORD_SIZE;
+  if constexpr (direct) {
+    low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  } else {
+    std::memcpy(copy, p, W);
+    low = _mm_load_si128(reinterpret_cast<const __m128i*>(copy));
+    high = _mm_load_si128(reinterpret_cast<const __m128i*>(copy + 16));
+  }
   auto mask = [](__m128i v, char c) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
   };
-  const std::uint32_t nuls = mask(low, 0) | (mask(high, 0) << 16);
-  const std::uint32_t blanks =
-      mask(low, ' ') | mask(low, '\t') | ((mask(high, ' ') | mask(high, '\t')) << 16);
+  // A field of at most 16 bytes needs only the first step.
+  std::uint32_t nuls = mask(low, 0) | (~std::uint32_t{0} << W);
+  std::uint32_t blanks = mask(low, ' ') | mask(low, '\t');
+  if constexpr (W > 16) {
+    nuls |= mask(high, 0) << 16;
+    blanks |= (mask(high, ' ') | mask(high, '\t')) << 16;
+  }
   const auto end = static_cast<unsigned>(std::countr_zero(nuls));
   const std::uint32_t inside = ~blanks & ((std::uint32_t{1} << end) - 1);
   unsigned begin = 0;
@@ -48,8 +61,10 @@ inline void read_text_field(const unsigned char* record, FixedText<W>& text) noe
   __m128i front = low;
   __m128i back = high;
   if (begin != 0) {
-    front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + begin));
-    back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + begin + 16));
+    // From the zero-filled copy, which has room for 32 bytes from any start.
+    if constexpr (direct) std::memcpy(copy, p, W);
+    front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(copy + begin));
+    back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(copy + begin + 16));
   }
   const __m128i limit = _mm_set1_epi8(static_cast<char>(length) - 1);
   const __m128i spaces = _mm_set1_epi8(' ');
@@ -60,9 +75,12 @@ inline void read_text_field(const unsigned char* record, FixedText<W>& text) noe
   const __m128i first_positions =
       _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m128i second_positions = _mm_add_epi8(first_positions, _mm_set1_epi8(16));
-  _mm_store_si128(reinterpret_cast<__m128i*>(bytes), pad(front, first_positions));
-  _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 16), pad(back, second_positions));
-  std::memcpy(text.bytes, bytes, W);
+  alignas(16) unsigned char padded[32];
+  _mm_store_si128(reinterpret_cast<__m128i*>(padded), pad(front, first_positions));
+  if constexpr (W > 16) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(padded + 16), pad(back, second_positions));
+  }
+  std::memcpy(text.bytes, padded, W);
   text.length = static_cast<std::uint8_t>(length);
 #else
   auto is_blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
