@@ -147,7 +147,7 @@ cat "$raw/load.csv" "$raw/lookup.csv" "$raw/instr.csv" | awk -F, '
       tp = ips["threads/library/large/real_time/threads:" k]
       e = tp / (k * one)
       row(sprintf("Threads, 1M: %d thread(s), aggregate", k),
-          sprintf("%.1f M lookups/s = %.2f x k x one thread", tp / 1e6, e), ">= 0.8", ok(e >= 0.8))
+          sprintf("%.1f M lookups/s = %.3f x k x one thread", tp / 1e6, e), ">= 0.8", ok(e >= 0.8))
       if (k >= cores) break
       k = k * 2 >= cores ? cores : k * 2
     }
