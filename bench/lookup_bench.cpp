@@ -93,14 +93,17 @@ std::unique_ptr<Stores> build(const std::string& name, const std::string& direct
   s->library = std::make_unique<LibraryCopy>(library_path);
   const std::uint64_t before_load = allocations();
   if (s->library->load_from(directory, BENCH_TAG, 1) != 1) throw std::runtime_error("load failed");
+  // Each count is read before the figure's name is built, which allocates.
+  const std::uint64_t load_allocations = allocations() - before_load;
   figure("allocations_per_loaded_record/" + name,
-         static_cast<double>(allocations() - before_load) / static_cast<double>(records.size()));
+         static_cast<double>(load_allocations) / static_cast<double>(records.size()));
 
   const Lookup ours = library_lookup(*s);
   const std::uint64_t before_lookups = allocations();
   const std::uint64_t ours_hash = answer_hash(*s->mix, ours);
+  const std::uint64_t lookup_allocations = allocations() - before_lookups;
   figure("allocations_per_lookup/library/" + name,
-         static_cast<double>(allocations() - before_lookups) / static_cast<double>(s->mix->size()));
+         static_cast<double>(lookup_allocations) / static_cast<double>(s->mix->size()));
   if (!with_peers) return s;
 
   s->plain = std::make_unique<PlainStore>();
@@ -115,8 +118,9 @@ std::unique_ptr<Stores> build(const std::string& name, const std::string& direct
     return plain_lookup(*plain, q.category, q.code, q.subcategory, q.selector[0], q.selector[1],
                         q.selector[2], q.selector[3], o.text, o.code, &o.value1, &o.value2);
   });
+  const std::uint64_t plain_allocations = allocations() - before_plain;
   figure("allocations_per_lookup/plain/" + name,
-         static_cast<double>(allocations() - before_plain) / static_cast<double>(s->mix->size()));
+         static_cast<double>(plain_allocations) / static_cast<double>(s->mix->size()));
   const std::uint64_t sqlite_hash =
       answer_hash(*s->mix, [sqlite](const Query& q, LookupOutputs& o) {
         return sqlite->lookup(q.category, q.code, q.subcategory, q.selector[0], q.selector[1],
