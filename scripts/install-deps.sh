@@ -3,7 +3,8 @@
 # when any is missing. Runs apt-get as root, or through sudo.
 set -eu
 
-PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev libcli11-dev"
+PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev libcli11-dev
+  libbenchmark-dev libsqlite3-dev"
 
 missing=""
 for package in $PACKAGES; do

@@ -5,18 +5,30 @@
 
 #include "lookup/copy_padded.h"
 #include "store/rate_key.h"
-#include "store/trim_blanks.h"
 
 namespace unitrate {
 
 namespace {
 
-constexpr int TEXT_WIDTH = 28;
-constexpr int CODE_WIDTH = 5;
+constexpr std::size_t TEXT_WIDTH = 28;
+constexpr std::size_t CODE_WIDTH = 5;
 
 // Copies the four bytes, so that the caller gets the stored bits exactly
 // (a signalling NaN stays signalling).
 void store_value(float* out, const float& value) noexcept { std::memcpy(out, &value, sizeof value); }
+
+constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t'; }
+
+// trim_blanks with its usual blanks, inlined for the lookup: a view into
+// the caller's text without its leading and trailing blanks. The length
+// comes from the C library's strlen, which measures many bytes per step;
+// a byte-by-byte comparison loop costs more in mispredicted branches.
+inline std::string_view trimmed(const char* text) noexcept {
+  while (is_blank(*text)) ++text;
+  std::size_t length = std::strlen(text);
+  while (length != 0 && is_blank(text[length - 1])) --length;
+  return {text, length};
+}
 
 }  // namespace
 
@@ -24,16 +36,16 @@ int lookup_rate(const RateStore& store, int category, int code, int subcategory,
                 const char* selector1, const char* selector2, const char* selector3,
                 const char* selector4, char* out_text, char* out_code, float* out_value1,
                 float* out_value2) {
-  if (!store.categories.contains(category)) return 0;
-  if (!store.subcategories.contains(subcategory)) return 0;
+  if (!contains(store.category_index, category)) return 0;
+  if (!contains(store.subcategory_index, subcategory)) return 0;
   const FiledRecord* filed = first_record(store.rates, make_rate_key(category, subcategory, code));
   if (filed == nullptr) return 0;
 
   // Views into the caller's texts: no copy, no allocation.
-  const std::string_view wanted1 = trim_blanks(selector1);
-  const std::string_view wanted2 = trim_blanks(selector2);
-  const std::string_view wanted3 = trim_blanks(selector3);
-  const std::string_view wanted4 = trim_blanks(selector4);
+  const std::string_view wanted1 = trimmed(selector1);
+  const std::string_view wanted2 = trimmed(selector2);
+  const std::string_view wanted3 = trimmed(selector3);
+  const std::string_view wanted4 = trimmed(selector4);
 
   for (; filed != nullptr; filed = next_record(store.rates, *filed)) {
     const RateRecord& r = filed->record;
@@ -43,8 +55,8 @@ int lookup_rate(const RateStore& store, int category, int code, int subcategory,
     }
     const int status = r.status;
     if (status <= 0) return status;
-    if ((status & HAS_RESULT_TEXT) != 0) copy_padded(out_text, TEXT_WIDTH, r.result_text.view());
-    if ((status & HAS_RESULT_CODE) != 0) copy_padded(out_code, CODE_WIDTH, r.result_code.view());
+    if ((status & HAS_RESULT_TEXT) != 0) copy_padded<TEXT_WIDTH>(out_text, r.result_text);
+    if ((status & HAS_RESULT_CODE) != 0) copy_padded<CODE_WIDTH>(out_code, r.result_code);
     if ((status & HAS_VALUE1) != 0) store_value(out_value1, r.value1);
     if ((status & HAS_VALUE2) != 0) store_value(out_value2, r.value2);
     return status;

@@ -12,20 +12,26 @@ namespace unitrate {
 
 namespace {
 
-// Inserts values into an ordered set, skipping the tree walk when a value
-// repeats the one before, as categories and subcategories mostly do.
+// Inserts values into an ordered set and its lookup index, skipping both
+// when a value repeats the one before, as categories and subcategories
+// mostly do. Should memory run out in between, the set may hold a value
+// that the index lacks: that of the record being read, which is then not
+// filed, so no lookup could have found it anyway.
 class SetGatherer {
  public:
-  explicit SetGatherer(std::set<std::int32_t>& set) noexcept : set_(set) {}
+  SetGatherer(std::set<std::int32_t>& set, ValueIndex& index) noexcept
+      : set_(set), index_(index) {}
   void add(std::int32_t value) {
     if (has_last_ && value == last_) return;
     set_.insert(value);
+    insert(index_, value);
     last_ = value;
     has_last_ = true;
   }
 
  private:
   std::set<std::int32_t>& set_;
+  ValueIndex& index_;
   std::int32_t last_ = 0;
   bool has_last_ = false;
 };
@@ -33,8 +39,8 @@ class SetGatherer {
 // Files every whole record that follows the header. A shorter tail, from
 // a cut file or a read error, ends the loop and is ignored.
 long long file_records(RateStore& store, RateFileInput& input) {
-  SetGatherer categories(store.categories);
-  SetGatherer subcategories(store.subcategories);
+  SetGatherer categories(store.categories, store.category_index);
+  SetGatherer subcategories(store.subcategories, store.subcategory_index);
   RateRecord record;
   long long count = 0;
   while (input.available(RECORD_SIZE) == RECORD_SIZE) {
@@ -56,8 +62,8 @@ long long file_records(RateStore& store, RateFileInput& input) {
 // long as it holds its category, and 0 as its subcategory; files nothing.
 long long scan_categories(RateStore& store, RateFileInput& input) {
   constexpr std::size_t category_width = record_field::category.width;
-  SetGatherer categories(store.categories);
-  SetGatherer subcategories(store.subcategories);
+  SetGatherer categories(store.categories, store.category_index);
+  SetGatherer subcategories(store.subcategories, store.subcategory_index);
   long long count = 0;
   for (;;) {
     const std::size_t have = input.available(RECORD_SIZE);

@@ -9,24 +9,29 @@ namespace unitrate {
 
 // A text of at most W bytes held inline, so that a record owns its texts
 // without a separate allocation each. W is the width of the text's field
-// in the rate file, which bounds every text read from it.
+// in the rate file, which bounds every text read from it. The bytes after
+// the text are always blanks, so that the text padded to any width up to W
+// is simply its first bytes (the lookup copies results out that way).
 template <std::size_t W>
 struct FixedText {
   static_assert(W > 0 && W < 256, "length must fit one byte");
   static constexpr std::size_t capacity = W;
 
   std::uint8_t length = 0;
-  char bytes[W] = {};
+  char bytes[W];
+
+  FixedText() noexcept { std::memset(bytes, ' ', W); }
 
   std::string_view view() const noexcept { return {bytes, length}; }
   bool empty() const noexcept { return length == 0; }
 };
 
-// Stores `text` (at most W bytes; longer texts are cut to W).
+// Stores `text` (at most W bytes; longer texts are cut to W), blank-padded.
 template <std::size_t W>
 void assign(FixedText<W>& target, std::string_view text) noexcept {
   const std::size_t n = text.size() < W ? text.size() : W;
   if (n != 0) std::memcpy(target.bytes, text.data(), n);
+  std::memset(target.bytes + n, ' ', W - n);
   target.length = static_cast<std::uint8_t>(n);
 }
 

@@ -5,6 +5,7 @@
 
 #include "store/fixed_text.h"
 #include "store/rate_table.h"
+#include "store/value_index.h"
 
 namespace unitrate {
 
@@ -19,6 +20,10 @@ struct RateStore {
   FixedText<4> dataset_tag;
   FixedText<4> unit_system;
   std::int32_t load_mode = 0;
+  // The same values as categories and subcategories, for the lookup's
+  // membership test; the loader adds to both.
+  ValueIndex category_index;
+  ValueIndex subcategory_index;
 
   RateStore() = default;
   RateStore(const RateStore&) = delete;

@@ -8,8 +8,8 @@ namespace unitrate {
 namespace {
 
 FiledRecord& filed_at(RateTable& table, std::uint32_t position) noexcept {
-  return table.chunks[position >> RateTable::CHUNK_SHIFT]
-                     [position & (RateTable::CHUNK_RECORDS - 1)];
+  return table.chunks[position / RateTable::CHUNK_RECORDS]
+                     [position % RateTable::CHUNK_RECORDS];
 }
 
 }  // namespace
@@ -20,9 +20,9 @@ void file_record(RateTable& table, RateKey key, const RateRecord& record) {
   // Each step either cannot fail or leaves the table as it was: room for
   // the record first, then the key, then the append, which cannot fail.
   // A chunk made by an earlier call that failed later is used, not doubled.
-  const std::size_t chunk_index = table.size >> RateTable::CHUNK_SHIFT;
+  const std::size_t chunk_index = table.size / RateTable::CHUNK_RECORDS;
   if (table.chunks.size() == chunk_index) {
-    std::vector<FiledRecord> chunk;
+    RateTable::Chunk chunk;
     chunk.reserve(RateTable::CHUNK_RECORDS);
     table.chunks.push_back(std::move(chunk));
   }

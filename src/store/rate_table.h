@@ -6,6 +6,7 @@
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
+#include "store/large_block_allocator.h"
 #include "store/rate_key.h"
 #include "store/rate_record.h"
 
@@ -33,17 +34,21 @@ struct KeyList {
 //
 // The records live in fixed-size chunks: filing never moves a record, a
 // growing store never holds two copies of itself, and a chunk's memory is
-// reserved, not touched, until records fill it.
+// reserved, not touched, until records fill it. A chunk is 4 MiB, two huge
+// pages where the system has them (see LargeBlockAllocator).
 //
 // The map hashes with the identity on the key, which boost's flat map
 // mixes before it picks a bucket, so keys with a decimal structure
 // (sequential codes, round numbers, one category) still spread evenly.
 struct RateTable {
-  static constexpr unsigned CHUNK_SHIFT = 12;
-  static constexpr std::uint32_t CHUNK_RECORDS = 1U << CHUNK_SHIFT;
+  static constexpr std::uint32_t CHUNK_RECORDS =
+      static_cast<std::uint32_t>(2 * LARGE_BLOCK_BYTES / sizeof(FiledRecord));
+  using Chunk = std::vector<FiledRecord, LargeBlockAllocator<FiledRecord>>;
 
-  boost::unordered_flat_map<RateKey, KeyList> keys;
-  std::vector<std::vector<FiledRecord>> chunks;
+  boost::unordered_flat_map<RateKey, KeyList, boost::hash<RateKey>, std::equal_to<RateKey>,
+                            LargeBlockAllocator<std::pair<const RateKey, KeyList>>>
+      keys;
+  std::vector<Chunk> chunks;
   std::uint32_t size = 0;
 };
 
@@ -52,8 +57,8 @@ struct RateTable {
 void file_record(RateTable& table, RateKey key, const RateRecord& record);
 
 inline const FiledRecord& filed_at(const RateTable& table, std::uint32_t position) noexcept {
-  return table.chunks[position >> RateTable::CHUNK_SHIFT]
-                     [position & (RateTable::CHUNK_RECORDS - 1)];
+  return table.chunks[position / RateTable::CHUNK_RECORDS]
+                     [position % RateTable::CHUNK_RECORDS];
 }
 
 // The first record of `key`'s list, or nullptr if the key has none.

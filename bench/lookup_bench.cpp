@@ -1,0 +1,304 @@
+// Lookup speed on a fixed, precomputed query mix, for the library (through
+// its exported entry point, in a private copy per store), the plain
+// standard-library store and SQLite, all built from the same file in this
+// one process; aggregate throughput of the library on 1, 2, 4, ... threads;
+// and the library on files whose keys arrive in awkward patterns.
+//
+//   unitrate_bench_lookup --small DIR --large DIR [--pattern NAME=DIR ...]
+//                         [--library NAME=PATH ...] [benchmark options]
+//
+// --library adds another build of the shared library, side by side, as
+// lookup/NAME/small and lookup/NAME/large (to measure a change to it).
+//
+// Before timing it checks that all three answer the whole mix alike and
+// prints "figure,<name>,<value>" lines: heap allocations per lookup (a
+// counting operator new) and the check results.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ratefile/load_rate_file.h"
+#include "store/large_block_allocator.h"
+#include "support/allocation_counter.h"
+#include "support/library_copy.h"
+#include "support/plain_store.h"
+#include "support/random.h"
+#include "support/query_mix.h"
+#include "support/sqlite_store.h"
+#include "support/synthetic_rates.h"
+
+namespace {
+
+using namespace unitrate::bench;
+
+constexpr std::uint64_t MIX_SEED = 20240611;
+
+// Enough queries that a large store is visited all over, not from cache.
+std::size_t mix_size(std::size_t records) {
+  std::size_t size = 1U << 16;
+  while (size < 4 * records && size < (1U << 20)) size <<= 1;
+  return size;
+}
+
+struct Stores {
+  std::string name;
+  std::unique_ptr<LibraryCopy> library;
+  std::unique_ptr<PlainStore> plain;
+  std::unique_ptr<SqliteStore> sqlite;
+  std::unique_ptr<QueryMix> mix;
+};
+
+using Lookup = std::function<int(const Query&, LookupOutputs&)>;
+
+Lookup library_lookup(const Stores& s) {
+  const LookupFunction lookup = s.library->lookup();
+  return [lookup](const Query& q, LookupOutputs& o) {
+    return lookup(q.category, q.code, q.subcategory, q.selector[0], q.selector[1], q.selector[2],
+                  q.selector[3], o.text, o.code, &o.value1, &o.value2);
+  };
+}
+
+std::uint64_t answer_hash(const QueryMix& mix, const Lookup& lookup) {
+  std::uint64_t hash = 0xCBF29CE484222325ULL;
+  for (const Query& q : mix.queries()) {
+    LookupOutputs o{};
+    const int result = lookup(q, o);
+    hash = fold_result(hash, result, o.text, o.code, o.value1, o.value2);
+  }
+  return hash;
+}
+
+void figure(const std::string& name, double value) {
+  std::printf("figure,%s,%.6g\n", name.c_str(), value);
+}
+
+std::unique_ptr<Stores> build(const std::string& name, const std::string& directory,
+                              bool with_peers,
+                              const std::string& library_path = UNITRATE_LIBRARY_PATH) {
+  auto s = std::make_unique<Stores>();
+  s->name = name;
+  const std::string path = directory + "/" + unitrate::RATE_FILE_NAME;
+  const std::vector<unitrate::RateRecord> records = read_rate_records(path);
+  s->mix = std::make_unique<QueryMix>(records, mix_size(records.size()), MIX_SEED);
+  s->library = std::make_unique<LibraryCopy>(library_path);
+  const std::uint64_t before_load = allocations();
+  if (s->library->load_from(directory, BENCH_TAG, 1) != 1) throw std::runtime_error("load failed");
+  // Each count is read before the figure's name is built, which allocates.
+  const std::uint64_t load_allocations = allocations() - before_load;
+  figure("allocations_per_loaded_record/" + name,
+         static_cast<double>(load_allocations) / static_cast<double>(records.size()));
+
+  const Lookup ours = library_lookup(*s);
+  const std::uint64_t before_lookups = allocations();
+  const std::uint64_t ours_hash = answer_hash(*s->mix, ours);
+  const std::uint64_t lookup_allocations = allocations() - before_lookups;
+  figure("allocations_per_lookup/library/" + name,
+         static_cast<double>(lookup_allocations) / static_cast<double>(s->mix->size()));
+  if (!with_peers) return s;
+
+  s->plain = std::make_unique<PlainStore>();
+  if (plain_load(*s->plain, path.c_str(), BENCH_TAG, 1, 0, 0) != 1) {
+    throw std::runtime_error("plain load failed");
+  }
+  s->sqlite = std::make_unique<SqliteStore>(records);
+  PlainStore* plain = s->plain.get();
+  SqliteStore* sqlite = s->sqlite.get();
+  const std::uint64_t before_plain = allocations();
+  const std::uint64_t plain_hash = answer_hash(*s->mix, [plain](const Query& q, LookupOutputs& o) {
+    return plain_lookup(*plain, q.category, q.code, q.subcategory, q.selector[0], q.selector[1],
+                        q.selector[2], q.selector[3], o.text, o.code, &o.value1, &o.value2);
+  });
+  const std::uint64_t plain_allocations = allocations() - before_plain;
+  figure("allocations_per_lookup/plain/" + name,
+         static_cast<double>(plain_allocations) / static_cast<double>(s->mix->size()));
+  const std::uint64_t sqlite_hash =
+      answer_hash(*s->mix, [sqlite](const Query& q, LookupOutputs& o) {
+        return sqlite->lookup(q.category, q.code, q.subcategory, q.selector[0], q.selector[1],
+                              q.selector[2], q.selector[3], o.text, o.code, &o.value1,
+                              &o.value2);
+      });
+  figure("same_answers/plain/" + name, plain_hash == ours_hash ? 1 : 0);
+  figure("same_answers/sqlite/" + name, sqlite_hash == ours_hash ? 1 : 0);
+  if (plain_hash != ours_hash || sqlite_hash != ours_hash) {
+    throw std::runtime_error("the three stores answer the " + name + " mix differently");
+  }
+  return s;
+}
+
+// One lookup per iteration, walking the mix; each thread from its own place.
+template <typename Call>
+void run_mix(benchmark::State& state, const QueryMix& mix, Call call) {
+  const std::vector<Query>& queries = mix.queries();
+  const std::size_t mask = queries.size() - 1;
+  std::size_t i = (static_cast<std::size_t>(state.thread_index()) * 7919 * 64) & mask;
+  LookupOutputs o{};
+  for (auto _ : state) {
+    const Query& q = queries[i];
+    i = (i + 1) & mask;
+    benchmark::DoNotOptimize(call(q, o));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void register_lookups(const Stores& s) {
+  const QueryMix* mix = s.mix.get();
+  const LookupFunction lookup = s.library->lookup();
+  auto library = [lookup](const Query& q, LookupOutputs& o) {
+    return lookup(q.category, q.code, q.subcategory, q.selector[0], q.selector[1], q.selector[2],
+                  q.selector[3], o.text, o.code, &o.value1, &o.value2);
+  };
+  benchmark::RegisterBenchmark(("lookup/library/" + s.name).c_str(),
+                               [mix, library](benchmark::State& st) { run_mix(st, *mix, library); });
+  if (s.plain) {
+    const PlainStore* plain = s.plain.get();
+    benchmark::RegisterBenchmark(("lookup/plain/" + s.name).c_str(), [mix, plain](benchmark::State& st) {
+      run_mix(st, *mix, [plain](const Query& q, LookupOutputs& o) {
+        return plain_lookup(*plain, q.category, q.code, q.subcategory, q.selector[0],
+                            q.selector[1], q.selector[2], q.selector[3], o.text, o.code,
+                            &o.value1, &o.value2);
+      });
+    });
+  }
+  if (s.sqlite) {
+    SqliteStore* sqlite = s.sqlite.get();
+    benchmark::RegisterBenchmark(("lookup/sqlite/" + s.name).c_str(), [mix, sqlite](benchmark::State& st) {
+      run_mix(st, *mix, [sqlite](const Query& q, LookupOutputs& o) {
+        return sqlite->lookup(q.category, q.code, q.subcategory, q.selector[0], q.selector[1],
+                              q.selector[2], q.selector[3], o.text, o.code, &o.value1,
+                              &o.value2);
+      });
+    });
+  }
+}
+
+// Physical cores: distinct (package, core) pairs in /proc/cpuinfo.
+int physical_cores() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::set<std::pair<int, int>> cores;
+  std::string line;
+  int package = 0;
+  while (std::getline(cpuinfo, line)) {
+    if (line.rfind("physical id", 0) == 0) package = std::atoi(line.c_str() + line.find(':') + 1);
+    if (line.rfind("core id", 0) == 0) {
+      cores.insert({package, std::atoi(line.c_str() + line.find(':') + 1)});
+    }
+  }
+  const int online = static_cast<int>(std::thread::hardware_concurrency());
+  if (cores.empty()) return online > 0 ? online : 1;
+  return static_cast<int>(cores.size());
+}
+
+// The price of one memory read that misses every cache and depends on the
+// one before: a walk through a random cycle of cache lines spread over
+// 256 MiB, in memory from the same allocator as the store's records. A
+// large-store lookup makes two such reads in a row (the key's map slot,
+// then its record), which bounds how fast it can be.
+void dependent_read(benchmark::State& state) {
+  constexpr std::size_t BYTES = std::size_t{256} << 20;
+  constexpr std::size_t LINE = 64;
+  constexpr std::size_t LINES = BYTES / LINE;
+  auto* memory = static_cast<unsigned char*>(unitrate::allocate_block(BYTES));
+  std::vector<std::uint32_t> order(LINES);
+  for (std::uint32_t i = 0; i < LINES; ++i) order[i] = i;
+  Random random(7);
+  for (std::size_t i = LINES - 1; i > 0; --i) {
+    std::swap(order[i], order[random.below(static_cast<std::uint32_t>(i + 1))]);
+  }
+  for (std::size_t i = 0; i < LINES; ++i) {
+    const std::size_t next = order[(i + 1) % LINES];
+    std::memcpy(memory + order[i] * LINE, &next, sizeof next);
+  }
+  std::size_t at = order[0];
+  for (auto _ : state) {
+    std::memcpy(&at, memory + at * LINE, sizeof at);
+    benchmark::DoNotOptimize(at);
+  }
+  unitrate::free_block(memory, BYTES);
+}
+
+void register_threads(const Stores& s) {
+  const QueryMix* mix = s.mix.get();
+  const LookupFunction lookup = s.library->lookup();
+  auto* bench = benchmark::RegisterBenchmark(
+      ("threads/library/" + s.name).c_str(), [mix, lookup](benchmark::State& st) {
+        run_mix(st, *mix, [lookup](const Query& q, LookupOutputs& o) {
+          return lookup(q.category, q.code, q.subcategory, q.selector[0], q.selector[1],
+                        q.selector[2], q.selector[3], o.text, o.code, &o.value1, &o.value2);
+        });
+      });
+  const int cores = physical_cores();
+  figure("physical_cores", cores);
+  for (int k = 1; k < cores; k *= 2) bench->Threads(k);
+  bench->Threads(cores);
+  // Throughput of all threads together over the wall clock.
+  bench->UseRealTime();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string small_dir, large_dir;
+  std::vector<std::pair<std::string, std::string>> patterns;
+  std::vector<std::pair<std::string, std::string>> libraries;
+  std::vector<char*> rest = {argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--small" && i + 1 < argc) {
+      small_dir = argv[++i];
+    } else if (arg == "--large" && i + 1 < argc) {
+      large_dir = argv[++i];
+    } else if ((arg == "--pattern" || arg == "--library") && i + 1 < argc) {
+      const std::string spec = argv[++i];
+      const std::size_t eq = spec.find('=');
+      if (eq == std::string::npos) {
+        std::fprintf(stderr, "%s wants NAME=PATH\n", arg.c_str());
+        return 2;
+      }
+      (arg == "--pattern" ? patterns : libraries)
+          .emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  if (small_dir.empty() || large_dir.empty()) {
+    std::fprintf(stderr,
+                 "usage: unitrate_bench_lookup --small DIR --large DIR [--pattern NAME=DIR ...] "
+                 "[benchmark options]\n");
+    return 2;
+  }
+  int rest_count = static_cast<int>(rest.size());
+  benchmark::Initialize(&rest_count, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data())) return 2;
+
+  std::vector<std::unique_ptr<Stores>> all;
+  try {
+    all.push_back(build("small", small_dir, true));
+    all.push_back(build("large", large_dir, true));
+    for (const auto& [name, directory] : patterns) all.push_back(build(name, directory, false));
+    for (const auto& [name, path] : libraries) {
+      all.push_back(build(name + "/small", small_dir, false, path));
+      all.push_back(build(name + "/large", large_dir, false, path));
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  std::fflush(stdout);
+  for (const auto& s : all) register_lookups(*s);
+  register_threads(*all[1]);
+  benchmark::RegisterBenchmark("memory/dependent_read", dependent_read);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
