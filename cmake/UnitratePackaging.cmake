@@ -94,6 +94,21 @@ This package holds the C header, the CMake package (unitrate::unitrate)
 and the pkg-config file.")
 
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME "${UNITRATE_DEB_TOOL_PACKAGE}")
+# A tool linked against the shared library depends on the runtime package;
+# dpkg-shlibdeps finds the library in the build tree, where it carries no
+# shlibs file yet, so the dependency is named here.
+if(TARGET unitrate_tool)
+  get_target_property(tool_links unitrate_tool LINK_LIBRARIES)
+  if("unitrate" IN_LIST tool_links OR "unitrate::unitrate" IN_LIST tool_links)
+    get_target_property(library_dir unitrate LIBRARY_OUTPUT_DIRECTORY)
+    if(NOT library_dir)
+      get_target_property(library_dir unitrate BINARY_DIR)
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${library_dir}")
+    set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS
+      "${UNITRATE_DEB_RUNTIME_PACKAGE} (>= ${UNITRATE_DEB_VERSION})")
+  endif()
+endif()
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_TOOL_DESCRIPTION
 "unit rates from a binary rate file (command-line tool)
