@@ -17,8 +17,8 @@
 #include <string.h>
 
 typedef int (*LoadFunction)(const char *, int, int, int);
-typedef int (*LookupFunction)(int, int, int, const char *, const char *, const char *,
-                              const char *, char *, char *, float *, float *);
+typedef int (*LookupFunction)(int, int, int, const char *, const char *, const char *, const char *,
+                              char *, char *, float *, float *);
 /* The UCRT's bounded print, and the older runtime's one. */
 typedef int (*UcrtPrintFunction)(unsigned __int64, char *, size_t, size_t, const char *, void *,
                                  va_list);
@@ -26,12 +26,12 @@ typedef int (*MsvcrtPrintFunction)(char *, size_t, size_t, const char *, ...);
 
 static int failures = 0;
 
-#define CHECK(condition)                                                       \
-  do {                                                                         \
-    if (!(condition)) {                                                        \
+#define CHECK(condition)                                                      \
+  do {                                                                        \
+    if (!(condition)) {                                                       \
       fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      ++failures;                                                              \
-    }                                                                          \
+      ++failures;                                                             \
+    }                                                                         \
   } while (0)
 
 /* ---- the library, through its two entry points only ---- */
@@ -137,8 +137,8 @@ static int query(int category, int code, int subcategory, const char *s1, const 
 
 /* The field as both runtime prints make it, over the same pre-filled room
  * (so the bytes after it must stay the fill in both). */
-static void check_padded(const char *got, size_t room, int fill_byte, int width,
-                         const char *source, int line) {
+static void check_padded(const char *got, size_t room, int fill_byte, int width, const char *source,
+                         int line) {
   char by_ucrt[TEXT_ROOM];
   char by_msvcrt[TEXT_ROOM];
   memset(by_ucrt, fill_byte, room);
@@ -225,7 +225,8 @@ static int write_rate_file(void) {
   FILE *out;
   size_t written;
   memcpy(bytes, "TST\0MET\0", HEADER_SIZE);
-  for (i = 0; i < RECORD_COUNT; ++i) encode_record(bytes + HEADER_SIZE + RECORD_SIZE * i, &records[i]);
+  for (i = 0; i < RECORD_COUNT; ++i)
+    encode_record(bytes + HEADER_SIZE + RECORD_SIZE * i, &records[i]);
   out = fopen("UCE.DAT", "wb");
   if (out == NULL) return 0;
   written = fwrite(bytes, 1, sizeof bytes, out);
