@@ -9,7 +9,7 @@ typedef int (*unitrate_lookup_type)(int, int, int, const char *, const char *, c
                                     const char *, char *, char *, float *, float *);
 
 /* A negative array size stops the build when a macro has the wrong value
- * (static_assert exists in neither C89 nor C++03-style C). */
+ * (C89 has no static_assert). */
 typedef char unitrate_text_size_is_29[UNITRATE_TEXT_BUFFER_SIZE == 29 ? 1 : -1];
 typedef char unitrate_code_size_is_6[UNITRATE_CODE_BUFFER_SIZE == 6 ? 1 : -1];
 typedef char unitrate_flags_are_bits[(UNITRATE_HAS_VALUE2 | UNITRATE_HAS_VALUE1 |
