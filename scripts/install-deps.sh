@@ -3,7 +3,7 @@
 # when any is missing. Runs apt-get as root, or through sudo.
 set -eu
 
-PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev"
+PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev libcli11-dev"
 # Packaging and portability: pkg-config consumers, Debian packages and
 # lintian, the MinGW-w64 cross build (with GoogleTest from source) and Wine
 # to run its tests.
