@@ -64,6 +64,20 @@ install(FILES "${PROJECT_BINARY_DIR}/unitrate.pc"
 
 # The tool is built in tools/unitrate when UNITRATE_BUILD_TOOLS is on.
 if(TARGET unitrate_tool)
+  # The tool links the shared library. Outside the system's library
+  # directories it finds it relative to itself, so that an install under
+  # any prefix runs as it is; in a system directory (a distribution
+  # package) it needs, and gets, no RPATH.
+  if(NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+    file(RELATIVE_PATH tool_to_libdir
+      "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${CMAKE_INSTALL_LIBDIR}")
+    if(APPLE)
+      set(tool_origin "@loader_path")
+    else()
+      set(tool_origin "$ORIGIN")
+    endif()
+    set_target_properties(unitrate_tool PROPERTIES INSTALL_RPATH "${tool_origin}/${tool_to_libdir}")
+  endif()
   install(TARGETS unitrate_tool
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT tool)
 endif()

@@ -74,6 +74,10 @@ done
   fail "libunitrate.so must link to the SONAME"
 if [ "${packages##* }" = unitrate ]; then
   [ -x "$root/usr/bin/unitrate" ] || fail "unitrate package lacks /usr/bin/unitrate"
+  # The packaged tool runs against the packaged library.
+  tool_version="$(LD_LIBRARY_PATH="$root/$libdir" "$root/usr/bin/unitrate" --version)" ||
+    fail "the packaged tool does not run"
+  [ "$tool_version" = "unitrate $version" ] || fail "packaged tool says '$tool_version'"
 fi
 
 echo "-- consumers against the unpacked packages" >&2

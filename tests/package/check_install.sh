@@ -20,8 +20,10 @@ libdir="$(dirname "$library")"
   { echo "libunitrate.so.${2%%.*} is not a link to the versioned file" >&2; exit 1; }
 soname="$(readelf -dW "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')"
 [ "$soname" = "libunitrate.so.${2%%.*}" ] || { echo "SONAME is '$soname'" >&2; exit 1; }
-if [ "${3:-0}" = "1" ] && [ ! -x "$prefix/bin/unitrate" ]; then
-  echo "the unitrate tool is not installed" >&2
-  exit 1
+if [ "${3:-0}" = "1" ]; then
+  [ -x "$prefix/bin/unitrate" ] || { echo "the unitrate tool is not installed" >&2; exit 1; }
+  # The installed tool finds the installed library (through its RPATH).
+  [ "$("$prefix/bin/unitrate" --version)" = "unitrate $2" ] ||
+    { echo "the installed tool does not run" >&2; exit 1; }
 fi
 "$here/check_consumers.sh" "$prefix"
