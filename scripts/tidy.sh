@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 clang_tidy="${CLANG_TIDY:-clang-tidy}"
 cmake -S . -B out/tidy -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DUNITRATE_BUILD_TESTS=OFF -DUNITRATE_BUILD_EXAMPLES=OFF \
-  -DUNITRATE_INSTALL=OFF >/dev/null
+  -DUNITRATE_BUILD_TOOLS=OFF -DUNITRATE_INSTALL=OFF >/dev/null
 if [ "$#" -eq 0 ]; then
   set -- $(git ls-files 'src/*.cpp')
 fi
