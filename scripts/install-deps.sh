@@ -5,6 +5,10 @@ set -eu
 
 PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev libcli11-dev
   libbenchmark-dev libsqlite3-dev"
+# Packaging and portability: pkg-config consumers, Debian packages and
+# lintian, the MinGW-w64 cross build (with GoogleTest from source) and Wine
+# to run its tests.
+PACKAGES="$PACKAGES pkgconf dpkg-dev file lintian g++-mingw-w64-x86-64-posix wine64 googletest"
 
 missing=""
 for package in $PACKAGES; do

@@ -13,4 +13,15 @@ for preset in dev asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# Packaging and portability: the Debian packages (lintian, and consumers
+# built against them unpacked), then the Windows DLL cross-built with
+# MinGW-w64 and tested under Wine.
+echo "== Debian packages ==" >&2
+tests/package/check_debian_packages.sh
+echo "== windows ==" >&2
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+ctest --preset windows -j "$jobs"
+
 echo "All tests passed." >&2

@@ -72,7 +72,7 @@ inline std::int32_t read_int32(const unsigned char* base, FieldSpan field) noexc
 // Copies the four bytes into a float unchanged, so that every bit pattern,
 // signalling NaNs included, survives.
 inline float read_float32(const unsigned char* base, FieldSpan field) noexcept {
-  const std::uint32_t bits = static_cast<std::uint32_t>(read_int32(base, field));
+  const auto bits = static_cast<std::uint32_t>(read_int32(base, field));
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;

@@ -55,7 +55,7 @@ class RateFileInput {
   static constexpr std::size_t block_size() noexcept { return BLOCK_SIZE; }
 
  private:
-  static constexpr std::size_t BLOCK_SIZE = 256 * 1024;
+  static constexpr std::size_t BLOCK_SIZE = std::size_t{256} * 1024;
 
   FileHandle file_;
   std::unique_ptr<unsigned char[]> buffer_;

@@ -1,0 +1,26 @@
+/* Compiles the public header in one language mode: the build fails on any
+ * warning. The function types and the macros are checked, not only the
+ * parse. Also compiled as C++ through header_test.cpp. */
+#include "unitrate.h"
+#include "unitrate.h" /* the include guard holds */
+
+typedef int (*unitrate_load_type)(const char *, int, int, int);
+typedef int (*unitrate_lookup_type)(int, int, int, const char *, const char *, const char *,
+                                    const char *, char *, char *, float *, float *);
+
+/* A negative array size stops the build when a macro has the wrong value
+ * (C89 has no static_assert). */
+typedef char unitrate_text_size_is_29[UNITRATE_TEXT_BUFFER_SIZE == 29 ? 1 : -1];
+typedef char unitrate_code_size_is_6[UNITRATE_CODE_BUFFER_SIZE == 6 ? 1 : -1];
+typedef char unitrate_flags_are_bits[(UNITRATE_HAS_VALUE2 | UNITRATE_HAS_VALUE1 |
+                                      UNITRATE_HAS_RESULT_CODE | UNITRATE_HAS_RESULT_TEXT) == 15
+                                         ? 1
+                                         : -1];
+typedef char unitrate_deleted_is_minus_1[UNITRATE_STATUS_DELETED == -1 ? 1 : -1];
+
+unitrate_load_type unitrate_header_test_load(void);
+unitrate_lookup_type unitrate_header_test_lookup(void);
+
+/* Each entry point converts to exactly its documented function type. */
+unitrate_load_type unitrate_header_test_load(void) { return &load_unit_rate_data; }
+unitrate_lookup_type unitrate_header_test_lookup(void) { return &get_unit_rate_data; }

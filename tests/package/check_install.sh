@@ -1,0 +1,29 @@
+#!/bin/sh
+# Installs a built tree into a temporary prefix with `cmake --install` and
+# builds and runs the consumers against it.
+#   check_install.sh BUILD_DIR VERSION [WITH_TOOL]
+# VERSION is the project version (0.1.0); WITH_TOOL is 1 when the unitrate
+# tool is built, which must then be installed too.
+set -eu
+here="$(cd "$(dirname "$0")" && pwd)"
+prefix="$(mktemp -d "${TMPDIR:-/tmp}/unitrate-prefix-XXXXXX")"
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$1" --prefix "$prefix" >/dev/null
+[ -f "$prefix/include/unitrate.h" ] || { echo "header not installed" >&2; exit 1; }
+library="$(find "$prefix" -name libunitrate.so | head -n 1)"
+[ -n "$library" ] || { echo "libunitrate.so not installed" >&2; exit 1; }
+libdir="$(dirname "$library")"
+# The versioned file, the SONAME link to it, and the link for the linker.
+[ -f "$libdir/libunitrate.so.$2" ] && [ ! -L "$libdir/libunitrate.so.$2" ] ||
+  { echo "no versioned library file" >&2; exit 1; }
+[ "$(readlink "$libdir/libunitrate.so.${2%%.*}")" = "libunitrate.so.$2" ] ||
+  { echo "libunitrate.so.${2%%.*} is not a link to the versioned file" >&2; exit 1; }
+soname="$(readelf -dW "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')"
+[ "$soname" = "libunitrate.so.${2%%.*}" ] || { echo "SONAME is '$soname'" >&2; exit 1; }
+if [ "${3:-0}" = "1" ]; then
+  [ -x "$prefix/bin/unitrate" ] || { echo "the unitrate tool is not installed" >&2; exit 1; }
+  # The installed tool finds the installed library (through its RPATH).
+  [ "$("$prefix/bin/unitrate" --version)" = "unitrate $2" ] ||
+    { echo "the installed tool does not run" >&2; exit 1; }
+fi
+"$here/check_consumers.sh" "$prefix"
