@@ -209,6 +209,7 @@ void dependent_read(benchmark::State& state) {
   constexpr std::size_t LINE = 64;
   constexpr std::size_t LINES = BYTES / LINE;
   auto* memory = static_cast<unsigned char*>(unitrate::allocate_block(BYTES));
+  unitrate::advise_huge_pages(memory, BYTES);
   std::vector<std::uint32_t> order(LINES);
   for (std::uint32_t i = 0; i < LINES; ++i) order[i] = i;
   Random random(7);

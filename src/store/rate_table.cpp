@@ -24,6 +24,11 @@ void file_record(RateTable& table, RateKey key, const RateRecord& record) {
   if (table.chunks.size() == chunk_index) {
     RateTable::Chunk chunk;
     chunk.reserve(RateTable::CHUNK_RECORDS);
+    // The first chunk keeps small pages, so that a small store stays small;
+    // once a store outgrows it, its chunks get huge pages.
+    if (chunk_index != 0) {
+      advise_huge_pages(chunk.data(), RateTable::CHUNK_RECORDS * sizeof(FiledRecord));
+    }
     table.chunks.push_back(std::move(chunk));
   }
   const std::uint32_t position = table.size;

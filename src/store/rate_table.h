@@ -34,8 +34,9 @@ struct KeyList {
 //
 // The records live in fixed-size chunks: filing never moves a record, a
 // growing store never holds two copies of itself, and a chunk's memory is
-// reserved, not touched, until records fill it. A chunk is 4 MiB, two huge
-// pages where the system has them (see LargeBlockAllocator).
+// reserved, not touched, until records fill it. A chunk is 4 MiB: two huge
+// pages where the system has them, for every chunk after the first (see
+// LargeBlockAllocator).
 //
 // The map hashes with the identity on the key, which boost's flat map
 // mixes before it picks a bucket, so keys with a decimal structure
