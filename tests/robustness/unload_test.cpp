@@ -13,7 +13,11 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (GCC installs no header declaring it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+constexpr bool UNDER_ASAN = true;
+#else
+constexpr bool UNDER_ASAN = false;
 #endif
 
 #include "open_descriptors.h"
@@ -78,13 +82,13 @@ TEST(Unload, HundredsOfCyclesLeaveNothingBehind) {
   EXPECT_EQ(testing::open_descriptors(), descriptors);
   const std::size_t heap_now = live_heap_bytes();
   EXPECT_LT(heap_now, heap + 256 * 1024) << "live heap grew from " << heap << " to " << heap_now;
-#if !defined(__SANITIZE_ADDRESS__)
   // ASan keeps freed memory in quarantine, so resident memory says
   // nothing there; the live heap above does.
   const std::size_t resident_now = resident_bytes();
-  EXPECT_LT(resident_now, resident + 8 * 1024 * 1024)
-      << "resident memory grew from " << resident << " to " << resident_now;
-#endif
+  if (!UNDER_ASAN) {
+    EXPECT_LT(resident_now, resident + 8 * 1024 * 1024)
+        << "resident memory grew from " << resident << " to " << resident_now;
+  }
 }
 
 }  // namespace
