@@ -23,6 +23,12 @@ seeds="$build/seeds"
 rm -rf "$seeds"
 "$build/fuzz/unitrate_make_seed_corpus" "$seeds" >/dev/null
 
+# Symbolized stack traces in reports, where the symbolizer is installed.
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v llvm-symbolizer-14 >/dev/null 2>&1; then
+  ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer-14)
+  export ASAN_SYMBOLIZER_PATH
+fi
+
 status=0
 pids=""
 for target in load lookup; do

@@ -4,6 +4,9 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev"
+# The fuzzers (clang 14 and its libFuzzer and sanitizer runtimes) and the
+# coverage report.
+PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev gcovr"
 
 missing=""
 for package in $PACKAGES; do
