@@ -145,6 +145,7 @@ TEST_P(EveryAllocationFails, InALoadOnTopOfAnEarlierOne) {
     for (std::size_t i = 0; i < records.size(); i += 97) ASSERT_TRUE(found(store, records[i]));
   }
   // The loop reached every allocation of the load; there are several.
+  RecordProperty("allocations_failed_in_turn", std::to_string(k - 1));
   EXPECT_GT(k, 10U);
 }
 
@@ -172,6 +173,7 @@ TEST_P(EveryAllocationFails, InAScanOnlyLoad) {
     EXPECT_EQ(store.categories.size(), 37U);
     EXPECT_EQ(store.subcategories, (std::set<std::int32_t>{0}));
   }
+  RecordProperty("allocations_failed_in_turn", std::to_string(k - 1));
   EXPECT_GT(k, 1U);
 }
 
@@ -272,6 +274,7 @@ TEST_P(EveryAllocationFails, InTheFirstCallThroughTheLibrary) {
           << i;
     }
   }
+  RecordProperty("allocations_failed_in_turn", std::to_string(k - 1));
   EXPECT_GT(k, 3U);
 }
 
