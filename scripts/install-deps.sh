@@ -3,7 +3,7 @@
 # when any is missing. Runs apt-get as root, or through sudo.
 set -eu
 
-PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev"
+PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev libcli11-dev"
 # The fuzzers (clang 14 and its libFuzzer and sanitizer runtimes) and the
 # coverage report.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev gcovr"

@@ -144,7 +144,8 @@ TEST(FileGrowingWhileRead, IsReadOnlyUpToItsSizeWhenOpened) {
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(holds_first_records(store, file_records().size()));
   EXPECT_FALSE(store.categories.contains(99));
-  EXPECT_LE(reads, 4);  // three blocks' worth, then the end
+  // The reads the file's size at opening needs, and one that finds the end.
+  EXPECT_LE(static_cast<std::size_t>(reads), file_bytes().size() / BLOCK + 2);
 }
 
 TEST(FileReadError, EndsTheInputLikeTheEndOfTheFile) {

@@ -1,0 +1,113 @@
+// unitrate check: each problem it claims to find, and its exit status.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/fixture_file.h"
+#include "support/scratch_dir.h"
+#include "tool_runner.h"
+
+namespace unitrate::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr float NONE = -999.0F;
+
+TEST(ToolCheck, FindsEveryProblemClassWithRecordAndOffset) {
+  ScratchDir dir;
+  write_rate_file(
+      {"TAG", "MET"},
+      {
+          rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE),                     // 0
+          rate_record(0, 0, 2, {"A"}, std::string(29, 'L'), "123456", 1.0F, NONE),  // 1
+          rate_record(1, 12, 5, {"A"}, "x", "", NONE, NONE),                        // 2
+          rate_record(2, 2, 5, {"A"}, "y", "", NONE, NONE),                         // 3
+          rate_record(0, 0, 100'000'000, {"A"}, "z", "", NONE, NONE),              // 4
+          rate_record(0, 0, 1, {" A"}, "shadowed", "", 2.0F, NONE),                 // 5
+          rate_record(0, 0, 3, {"A"}, "DELETE", "", NONE, NONE),                    // 6
+          rate_record(0, 0, 4, {"A"}, "", "", NONE, NONE),                          // 7
+      },
+      "tail");
+  const ToolRun run = run_tool({"check", "UCE.DAT"});
+  EXPECT_EQ(run.exit_status, 2);
+  const auto lines = lines_of(run.out);
+  const auto has = [&](const std::string& text) { EXPECT_THAT(lines, Contains(HasSubstr(text))); };
+  has("UCE.DAT: header: dataset_tag \"TAG\", unit_system \"MET\" (metric)");
+  has("UCE.DAT: record 1 at byte 161: warning: result_text fills its 29-byte field with no NUL; "
+      "a lookup returns only its first 28 characters");
+  has("UCE.DAT: record 1 at byte 161: warning: result_code fills its 6-byte field with no NUL; "
+      "a lookup returns only its first 5 characters");
+  has("UCE.DAT: record 2 at byte 314: warning: subcategory 12 is outside 0-9");
+  has("UCE.DAT: record 3 at byte 467: warning: category 2, subcategory 2, code 5 has the key "
+      "2200000005 of category 1, subcategory 12, code 5 (record 2)");
+  has("UCE.DAT: record 4 at byte 620: warning: code 100000000 is outside 0-99,999,999");
+  has("UCE.DAT: record 5 at byte 773: warning: never found: record 0 comes first under the same "
+      "key with the same selectors");
+  has("UCE.DAT: record 6 at byte 926: deletion marker: a lookup that finds it returns -1");
+  has("UCE.DAT: record 7 at byte 1079: warning: holds no result");
+  has("UCE.DAT: byte 1232: error: 4 bytes after the last whole record are not a record");
+  has("UCE.DAT: summary: 8 records, 6 keys, 3 categories (0, 1, 2), 3 subcategories (0, 2, 12)");
+  has("UCE.DAT: summary: status -1: 1, status 0: 1, status 8: 3, status 10: 2, status 14: 1");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(ToolCheck, ExitStatusIsZeroForACleanFileAndOneForWarningsOnly) {
+  ScratchDir dir;
+  write_rate_file({"TAG", "MET"}, {rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE),
+                                   rate_record(0, 0, 1, {"B"}, "DELETE", "", NONE, NONE)});
+  ToolRun run = run_tool({"check", "UCE.DAT", "--tag", "TAG", "--metric", "1"});
+  EXPECT_EQ(run.exit_status, 0) << run.out;
+  EXPECT_THAT(lines_of(run.out), Contains("UCE.DAT: load: a load with expected tag \"TAG\" and "
+                                          "metric 1 and mode 0 returns 1 (the header matched "
+                                          "and records were read)"));
+  EXPECT_THAT(run.out, Not(HasSubstr(": warning:")));
+
+  write_rate_file({"TAG", "MET"}, {rate_record(3, 0, 1, {"A"}, "", "", NONE, NONE)});
+  run = run_tool({"check", "UCE.DAT"});
+  EXPECT_EQ(run.exit_status, 1) << run.out;
+  EXPECT_THAT(lines_of(run.out), Contains("UCE.DAT: load: no record has category 0: mode 1 "
+                                          "returns -3"));
+}
+
+TEST(ToolCheck, HeaderProblemsGiveTheLoadsResult) {
+  ScratchDir dir;
+  write_rate_file({"TAGX", "TXT"}, {rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE)});
+  const struct {
+    std::vector<std::string> options;
+    int exit_status;
+    std::string line;
+  } cases[] = {
+      {{"--tag", "TAG"}, 2, "UCE.DAT: header: error: dataset_tag \"TAGX\" is not the expected "
+                            "\"TAG\": a load returns -1"},
+      {{"--tag", " TAGX\t", "--metric", "1"}, 2,
+       "UCE.DAT: header: error: unit_system \"TXT\" does not agree with metric 1: a load returns "
+       "-2"},
+      {{"--metric", "0"}, 1, "UCE.DAT: header: warning: dataset_tag fills its 4-byte field with "
+                             "no NUL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> arguments{"check", "UCE.DAT"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ToolRun run = run_tool(arguments);
+    EXPECT_EQ(run.exit_status, c.exit_status);
+    EXPECT_THAT(lines_of(run.out), Contains(c.line));
+  }
+
+  write_bytes("UCE.DAT", "TAG");
+  ToolRun run = run_tool({"check", "UCE.DAT"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_THAT(lines_of(run.out), Contains("UCE.DAT: header: error: the file ends before its "
+                                          "8-byte header: a load returns 0"));
+
+  run = run_tool({"check", "missing.dat"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.err, "unitrate: missing.dat: cannot open: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace unitrate::testing

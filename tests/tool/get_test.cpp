@@ -1,0 +1,134 @@
+// unitrate get: agrees with the shared library called directly.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/fixture_file.h"
+#include "support/library_under_test.h"
+#include "support/scratch_dir.h"
+#include "tool_runner.h"
+
+namespace unitrate::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+constexpr float NONE = -999.0F;
+
+void write_fixture() {
+  write_rate_file({"SMP", "MET"},
+                  {
+                      rate_record(12, 3, 4567, {"C30", "Slab", "M3", "150MM"}, "Concrete", "C3045",
+                                  118.75F, 96.5F),
+                      rate_record(12, 3, 4567, {"C40", "Slab", "M3", "150MM"}, "DELETE", "", NONE,
+                                  NONE),
+                      rate_record(12, 3, 4568, {"C30"}, "", "AB", NONE, 0.1F),
+                      rate_record(7, 1, 99'999'999, {"S", "", "", ""}, "Steel", "", 1450.0F, NONE),
+                      rate_record(-1, 0, 5, {"N"}, std::string(29, 'W'), "", NONE, NONE),
+                      rate_record(0, 0, 1, {"Z"}, "", "", NONE, NONE),
+                  });
+}
+
+// The lines get prints for the outputs a lookup wrote.
+std::vector<std::string> expected_output_lines(int status, const LookupOutputs& out) {
+  std::vector<std::string> lines;
+  if (status <= 0) return lines;
+  if (status & 8) lines.push_back("out_text   \"" + out.text_field().substr(0, 28) + "\"");
+  if (status & 4) lines.push_back("out_code   \"" + out.code_field().substr(0, 5) + "\"");
+  if (status & 2) lines.push_back("out_value1 " + std::to_string(bits_of(out.value1)));
+  if (status & 1) lines.push_back("out_value2 " + std::to_string(bits_of(out.value2)));
+  return lines;
+}
+
+TEST(ToolGet, AgreesWithTheLibrary) {
+  ScratchDir dir;
+  write_fixture();
+  LibraryUnderTest library;
+  ASSERT_EQ(library.load("SMP", 1, 0, 0), 1);
+
+  const Query queries[] = {
+      {12, 4567, 3, "C30", "Slab", "M3", "150MM"},
+      {12, 4567, 3, " C30", "Slab", "M3", "150MM\t"},  // trimmed by the library
+      {12, 4567, 3, "C40", "Slab", "M3", "150MM"},
+      {12, 4568, 3, "C30", "", "", ""},
+      {7, 99'999'999, 1, "S", "", "", ""},
+      {-1, 5, 0, "N", "", "", ""},
+      {0, 1, 0, "Z", "", "", ""},
+      {12, 4567, 3, "c30", "Slab", "M3", "150MM"},
+      {99, 1, 0, "A", "", "", ""},
+  };
+  for (const Query& q : queries) {
+    SCOPED_TRACE(std::to_string(q.category) + "/" + std::to_string(q.code) + " " + q.selector1);
+    LookupOutputs out;
+    const int status = lookup(library, q, out);
+    const ToolRun run =
+        run_tool({"get", "--dir", dir.path(), "--tag", "SMP", "--", std::to_string(q.category),
+                  std::to_string(q.code), std::to_string(q.subcategory), q.selector1,
+                  q.selector2, q.selector3, q.selector4});
+    EXPECT_EQ(run.exit_status, status > 0 ? 0 : 1) << run.err;
+    std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_GE(lines.size(), 2U) << run.out;
+    EXPECT_EQ(lines[0],
+              "load_unit_rate_data(\"SMP\", 1, 0, 0) = 1: the header matched and records were "
+              "read");
+    EXPECT_THAT(lines[1], StartsWith("get_unit_rate_data(" + std::to_string(q.category) + ", " +
+                                     std::to_string(q.code) + ", " +
+                                     std::to_string(q.subcategory) + ", "));
+    EXPECT_THAT(lines[1], ::testing::HasSubstr(") = " + std::to_string(status) + ": "));
+    // Values are compared by their bits, after reading the printed text.
+    std::vector<std::string> printed(lines.begin() + 2, lines.end());
+    for (std::string& line : printed) {
+      if (line.starts_with("out_value")) {
+        const std::string number = line.substr(11);
+        line = line.substr(0, 11) + std::to_string(bits_of(std::strtof(number.c_str(), nullptr)));
+      }
+    }
+    EXPECT_EQ(printed, expected_output_lines(status, out));
+  }
+}
+
+TEST(ToolGet, AFailedLoadPrintsItsResultAndMeaning) {
+  ScratchDir dir;
+  write_fixture();
+  const struct {
+    std::vector<std::string> options;
+    std::string line;
+  } cases[] = {
+      {{"--tag", "XYZ"},
+       "load_unit_rate_data(\"XYZ\", 1, 0, 0) = -1: the file's tag is not the expected tag"},
+      {{"--tag", "SMP", "--metric", "0"},
+       "load_unit_rate_data(\"SMP\", 0, 0, 0) = -2: the file's unit system does not agree with "
+       "metric"},
+      {{"--tag", "SMP", "--mode", "2", "--dir", "/"},
+       "load_unit_rate_data(\"SMP\", 1, 2, 0) = 0: no UCE.DAT, an empty or too short file, or no "
+       "record after the header"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> arguments{"get"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    for (const char* a : {"12", "4567", "3", "C30", "Slab", "M3", "150MM"}) arguments.push_back(a);
+    const ToolRun run = run_tool(arguments);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_THAT(lines_of(run.out), ElementsAre(c.line));
+  }
+  write_rate_file({"SMP", "MET"}, {rate_record(3, 0, 1, {"A"}, "x", "", NONE, NONE)});
+  const ToolRun run = run_tool({"get", "--tag", "SMP", "--mode", "1", "3", "1", "0", "A", "", "",
+                                ""});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_THAT(lines_of(run.out), ElementsAre("load_unit_rate_data(\"SMP\", 1, 1, 0) = -3: mode 1 "
+                                             "and no category 0 in the store"));
+
+  const ToolRun no_dir =
+      run_tool({"get", "--dir", "no-such-dir", "--tag", "SMP", "3", "1", "0", "A", "", "", ""});
+  EXPECT_EQ(no_dir.exit_status, 2);
+  EXPECT_THAT(no_dir.err, StartsWith("unitrate: no-such-dir: cannot change to this directory"));
+}
+
+}  // namespace
+}  // namespace unitrate::testing

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace unitrate::tool {
+
+// Appends `bytes` as a JSON string, quotes included.
+//
+// Texts in a rate file are byte strings in no particular character set,
+// and JSON strings are Unicode. Well-formed UTF-8 is written as it is
+// (with the escapes JSON requires for '"', '\\' and control characters).
+// Every byte that is not part of a well-formed UTF-8 sequence, 0xNN, is
+// written as the escape \udcNN: the lone low surrogate U+DC80..U+DCFF.
+// No real character is written that way (UTF-8 cannot encode a
+// surrogate), so reading \udc80..\udcff back as single bytes restores the
+// exact bytes. This is the "surrogateescape" convention: Python's
+// json.loads followed by .encode("utf-8", "surrogateescape") gives the
+// same bytes.
+void append_json_string(std::string& out, std::string_view bytes);
+
+// The same as a string of its own, for messages.
+std::string json_quoted(std::string_view bytes);
+
+}  // namespace unitrate::tool

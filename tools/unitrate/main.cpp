@@ -1,0 +1,143 @@
+// unitrate: builds, inspects, checks and queries rate files.
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "build_command.h"
+#include "check_command.h"
+#include "dump_command.h"
+#include "get_command.h"
+#include "tool_error.h"
+
+namespace {
+
+using unitrate::tool::TableFormat;
+
+TableFormat format_named(const std::string& name) {
+  return name == "json" ? TableFormat::json : TableFormat::csv;
+}
+
+constexpr const char* TABLE_NOTES = R"(Tables:
+  CSV (RFC 4180) with a header row naming the columns, in any order:
+  category, subcategory, code (required integers), label1, label2,
+  selector1..selector4, result_text, result_code (texts, empty when
+  missing), value1, value2 (reals, absent when missing or blank), and
+  status (written by dump, ignored by build). Lines starting with '#'
+  before the header row are comments.
+  JSON Lines: one object per line with the same keys; texts are strings,
+  integers and reals numbers, an absent value is null. A first line with
+  dataset_tag and unit_system is the header dump writes; build ignores it.
+  Texts are trimmed of spaces and tabs and must fit their field with its
+  NUL (label1/label2 24 bytes, selector1 3, selector2 28, selector3 5,
+  selector4 8, result_text 28, result_code 5).
+  Reals: a decimal number, or inf, -inf, nan (0x7fc00000) and
+  nan:0xXXXXXXXX for any other NaN bit pattern (strings in JSON).
+  Bytes that are not UTF-8 in a text appear in JSON as \udc80..\udcff
+  (byte 0xNN as \udcNN), the "surrogateescape" convention; build reads
+  them back as the same bytes. CSV keeps all bytes as they are.)";
+
+int run(int argc, char** argv) {
+  CLI::App app{"unitrate: build, inspect, check and query rate files (UCE.DAT)", "unitrate"};
+  app.set_version_flag("--version", std::string("unitrate ") + UNITRATE_VERSION);
+  app.require_subcommand(1);
+  app.footer("Run 'unitrate COMMAND --help' for a command's options.\n"
+             "Exit status: 0 success; 1 check found warnings only, or get found nothing;\n"
+             "2 an error (messages on standard error, one line each).");
+
+  unitrate::tool::BuildOptions build;
+  CLI::App* build_app = app.add_subcommand("build", "Write a rate file from a CSV or JSON Lines table");
+  build_app->add_option("table", build.input, "The table: CSV, or JSON Lines (.jsonl/.ndjson/.json)")
+      ->required();
+  build_app->add_option("-o,--output", build.output, "The rate file to write (replaced whole)")
+      ->required();
+  build_app->add_option("--tag", build.tag, "The header's dataset tag (up to 3 bytes)")->required();
+  build_app->add_option("--units", build.units,
+                        "The header's unit system: MET for metric, or another text (up to 3 "
+                        "bytes, may be empty)")
+      ->capture_default_str();
+  std::string build_format;
+  build_app->add_option("--format", build_format, "csv or json (default: by the table's name)")
+      ->check(CLI::IsMember({"csv", "json"}));
+  build_app->footer(TABLE_NOTES);
+
+  unitrate::tool::DumpOptions dump;
+  CLI::App* dump_app =
+      app.add_subcommand("dump", "Print a rate file's header and records as the library reads them");
+  dump_app->add_option("file", dump.input, "The rate file")->required();
+  std::string dump_format = "csv";
+  dump_app->add_option("--format", dump_format, "csv or json (JSON Lines)")
+      ->check(CLI::IsMember({"csv", "json"}))
+      ->capture_default_str();
+  dump_app->footer(TABLE_NOTES);
+
+  unitrate::tool::CheckOptions check;
+  CLI::App* check_app =
+      app.add_subcommand("check", "Validate a rate file and explain what the library will do with it");
+  check_app->add_option("file", check.input, "The rate file")->required();
+  check_app->add_option("--tag", check.tag, "The tag a load would expect");
+  check_app->add_option("--metric", check.metric, "The metric argument a load would pass")
+      ->check(CLI::Range(0, 1));
+  check_app->footer("Exit status: 0 a clean file, 1 warnings only, 2 errors.");
+
+  unitrate::tool::GetOptions get;
+  CLI::App* get_app = app.add_subcommand(
+      "get", "Load UCE.DAT through the shared library and look one record up");
+  get_app->add_option("--dir", get.directory, "The directory holding UCE.DAT")
+      ->capture_default_str();
+  get_app->add_option("--tag", get.tag, "The expected tag")->required();
+  get_app->add_option("--metric", get.metric, "1: the file must be metric; 0: it must not")
+      ->capture_default_str();
+  get_app->add_option("--mode", get.mode, "The load's mode (1 or 2 select a category check)")
+      ->capture_default_str();
+  get_app->add_option("category", get.category, "Category")->required();
+  get_app->add_option("code", get.code, "Code")->required();
+  get_app->add_option("subcategory", get.subcategory, "Subcategory")->required();
+  for (int i = 0; i < 4; ++i) {
+    get_app->add_option("selector" + std::to_string(i + 1), get.selectors[i],
+                        "Selector " + std::to_string(i + 1) + " (may be \"\")")
+        ->required();
+  }
+  get_app->footer("Exit status: 0 found with results, 1 not found or deleted, 2 the load failed.");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "unitrate: %s (see unitrate --help)\n", e.what());
+    return 2;
+  }
+
+  if (build_app->parsed()) {
+    if (!build_format.empty()) build.format = format_named(build_format);
+    return unitrate::tool::run_build(build);
+  }
+  if (dump_app->parsed()) {
+    dump.format = format_named(dump_format);
+    return unitrate::tool::run_dump(dump);
+  }
+  if (check_app->parsed()) return unitrate::tool::run_check(check);
+  return unitrate::tool::run_get(get);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const unitrate::tool::ToolError& e) {
+    std::fprintf(stderr, "unitrate: %s\n", e.message.c_str());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "unitrate: out of memory\n");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "unitrate: %s\n", e.what());
+  }
+  return 2;
+}

@@ -1,0 +1,103 @@
+#include "number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include "json_text.h"
+
+namespace unitrate::tool {
+
+namespace {
+
+constexpr std::uint32_t QUIET_NAN_BITS = 0x7fc00000;
+
+std::uint32_t bits_of(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+float from_bits(std::uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+bool is_nan_pattern(std::uint32_t bits) {
+  return (bits & 0x7f800000U) == 0x7f800000U && (bits & 0x007fffffU) != 0;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string format_value(float value) {
+  if (std::isnan(value)) {
+    const std::uint32_t bits = bits_of(value);
+    if (bits == QUIET_NAN_BITS) return "nan";
+    char hex[16];
+    const auto end = std::to_chars(hex, hex + sizeof hex, bits, 16).ptr;
+    return "nan:0x" + std::string(8 - static_cast<std::size_t>(end - hex), '0') +
+           std::string(hex, end);
+  }
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+std::variant<float, NumberError> parse_value(std::string_view text) {
+  if (text == "inf") return from_bits(0x7f800000U);
+  if (text == "-inf") return from_bits(0xff800000U);
+  if (text == "nan") return from_bits(QUIET_NAN_BITS);
+  constexpr std::string_view nan_bits_prefix = "nan:0x";
+  if (text.starts_with(nan_bits_prefix)) {
+    const std::string_view hex = text.substr(nan_bits_prefix.size());
+    std::uint32_t bits = 0;
+    const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
+    if (hex.size() != 8 || error != std::errc() || end != hex.data() + hex.size() ||
+        !is_nan_pattern(bits)) {
+      return NumberError{json_quoted(text) +
+                         " is not a NaN bit pattern (nan:0x and eight hex digits)"};
+    }
+    return from_bits(bits);
+  }
+  // A decimal: digits first (after an optional sign), so that the words
+  // from_chars would also take ("infinity", "nan(...)") are not numbers here.
+  const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+  const bool starts_like_decimal =
+      first < text.size() && (is_digit(text[first]) ||
+                              (text[first] == '.' && first + 1 < text.size() &&
+                               is_digit(text[first + 1])));
+  float value = 0;
+  const auto [end, error] =
+      starts_like_decimal ? std::from_chars(text.data(), text.data() + text.size(), value)
+                          : std::from_chars_result{text.data(), std::errc::invalid_argument};
+  if (error == std::errc::result_out_of_range) {
+    return NumberError{json_quoted(text) + " does not fit a float"};
+  }
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return NumberError{json_quoted(text) + " is not a number"};
+  }
+  return value;
+}
+
+std::variant<std::int32_t, NumberError> parse_int32(std::string_view text) {
+  std::int32_t value = 0;
+  const bool starts_like_integer =
+      !text.empty() && (is_digit(text[0]) || (text[0] == '-' && text.size() > 1));
+  const auto [end, error] =
+      starts_like_integer ? std::from_chars(text.data(), text.data() + text.size(), value)
+                          : std::from_chars_result{text.data(), std::errc::invalid_argument};
+  if (error == std::errc::result_out_of_range) {
+    return NumberError{json_quoted(text) + " does not fit an int32"};
+  }
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return NumberError{json_quoted(text) + " is not an integer"};
+  }
+  return value;
+}
+
+}  // namespace unitrate::tool

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace unitrate::tool {
+
+// Numbers as the tool writes and reads them in CSV and JSON Lines.
+//
+// A real is written in the shortest decimal form that reads back as the
+// same single-precision number ("42.5", "-0", "1e-45"). The values that
+// have no decimal form are written as words: "inf", "-inf", "nan" for the
+// quiet NaN 0x7fc00000, and "nan:0x" with all eight hex digits of the bit
+// pattern for any other NaN, so that every bit pattern survives.
+std::string format_value(float value);
+
+// Reads a real in any of the forms above, or any decimal number (with an
+// optional exponent) that lies within the range of a float; a decimal is
+// rounded to the nearest float. The error holds a message.
+struct NumberError {
+  std::string message;
+};
+std::variant<float, NumberError> parse_value(std::string_view text);
+
+// Reads a decimal int32 (an optional '-' and digits).
+std::variant<std::int32_t, NumberError> parse_int32(std::string_view text);
+
+}  // namespace unitrate::tool

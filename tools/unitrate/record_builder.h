@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "input_cell.h"
+#include "ratefile/rate_file_writer.h"
+#include "record_columns.h"
+
+namespace unitrate::tool {
+
+// The cells of one input row by column of RECORD_COLUMNS; nullptr where
+// the input has no such column (or, in JSON Lines, no such key).
+using RowCells = std::array<const InputCell*, COLUMN_COUNT>;
+
+// Builds the record of one row, or fails at the offending cell of `file`:
+// - category, subcategory and code: required decimal int32s;
+// - texts: trimmed of spaces and tabs, as the library reads them; each
+//   must fit its field with a terminating NUL and hold no NUL itself; a
+//   missing text is empty;
+// - value1 and value2: a real (see number_text.h); missing, blank or
+//   null is absent (-999.0).
+RateFileRecord build_record(const RowCells& cells, long row_line, std::string_view file);
+
+// A header text (tag or unit system) that fits its 4-byte field with a
+// NUL, trimmed; fails naming `option`.
+std::string header_text(std::string_view text, std::string_view option);
+
+}  // namespace unitrate::tool
