@@ -42,6 +42,7 @@ for target in load lookup; do
     >"$build/$target-fuzzer.log" 2>&1 &
   pids="$pids $!"
 done
+echo "progress: tail -f $build/load-fuzzer.log $build/lookup-fuzzer.log" >&2
 for pid in $pids; do
   wait "$pid" || status=1
 done
