@@ -9,6 +9,9 @@ PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev libcl
 # lintian, the MinGW-w64 cross build (with GoogleTest from source) and Wine
 # to run its tests.
 PACKAGES="$PACKAGES pkgconf dpkg-dev file lintian g++-mingw-w64-x86-64-posix wine64 googletest"
+# The fuzzers (clang 14 and its libFuzzer and sanitizer runtimes) and the
+# coverage report.
+PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev gcovr"
 
 missing=""
 for package in $PACKAGES; do

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds and runs the whole test suite: once as a normal build with
-# warnings as errors, once under AddressSanitizer and UBSan.
+# warnings as errors, once under AddressSanitizer and UBSan; then the
+# thread tests under ThreadSanitizer and the fuzzers for a minute.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,6 +14,15 @@ for preset in dev asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
+# The thread tests once more, under ThreadSanitizer (only they are built).
+echo "== tsan ==" >&2
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan -j "$jobs"
+
+# Both fuzzers at once, briefly (scripts/fuzz.sh 0 runs them until stopped).
+echo "== fuzz ==" >&2
+scripts/fuzz.sh "${UNITRATE_FUZZ_SECONDS:-60}"
 
 # Packaging and portability: the Debian packages (lintian, and consumers
 # built against them unpacked), then the Windows DLL cross-built with

@@ -40,9 +40,16 @@ std::size_t FileHandle::read(unsigned char* into, std::size_t size) noexcept {
 
 #else
 
-FileHandle::FileHandle(const char* path) noexcept : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {
+// Opened without blocking: a FIFO that no process has open for writing
+// would otherwise keep open() waiting for a writer for ever. Reads block
+// again afterwards, so that a connected writer is waited for; without one
+// a FIFO reads as empty.
+FileHandle::FileHandle(const char* path) noexcept
+    : fd_(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+  if (fd_ < 0) return;
+  ::fcntl(fd_, F_SETFL, 0);  // O_NONBLOCK was the one status flag set
   struct stat info;
-  if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     size_at_open_ = static_cast<unsigned long long>(info.st_size);
   }
 }

@@ -99,6 +99,7 @@ TEST_F(Lookup, SelectorsAreTrimmedThenComparedExactly) {
   EXPECT_EQ(find({1, 1, 1, "ab", "X", "1", "Q"}), 0);
   EXPECT_EQ(find({1, 1, 1, "A B", "X", "1", "Q"}), 0);
   EXPECT_EQ(find({1, 1, 1, "Q", "1", "X", "AB"}), 0);
+  EXPECT_EQ(find({1, 1, 1, "AB", "X", "2", "Q"}), 0);  // only selector3 differs
   EXPECT_EQ(find({1, 1, 1, "AB", "X", "1", "Q\r"}), 0);
   EXPECT_EQ(find({1, 1, 1, "AB", "X", "1", ""}), 0);
   EXPECT_TRUE(out.all_untouched());

@@ -1,0 +1,65 @@
+// The buffered file input on its own, in the uses the loader does not
+// make: a request beyond one block, a file that could not be opened, a
+// FIFO that delivers its bytes in pieces, asked again after its end.
+#include "ratefile/rate_file_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/fixture_file.h"
+#include "support/scratch_dir.h"
+
+namespace unitrate {
+namespace {
+
+TEST(RateFileInput, NeverBuffersMoreThanOneBlock) {
+  testing::ScratchDir dir;
+  const std::size_t block = RateFileInput::block_size();
+  testing::write_rate_file_bytes(std::string(block + 1000, 'x'));
+  RateFileInput input("UCE.DAT");
+  ASSERT_TRUE(input.is_open());
+  EXPECT_EQ(input.available(block + 500), block);
+  input.consume(block);
+  EXPECT_EQ(input.available(block), 1000U);
+}
+
+TEST(RateFileInput, ThatCouldNotBeOpenedHoldsNothing) {
+  testing::ScratchDir dir;
+  RateFileInput input("UCE.DAT");
+  EXPECT_FALSE(input.is_open());
+  EXPECT_EQ(input.available(8), 0U);
+  EXPECT_EQ(input.size_hint(), 0U);
+}
+
+TEST(RateFileInput, FifoDeliveringInPiecesIsBufferedWholeUpToItsEnd) {
+  testing::ScratchDir dir;
+  ASSERT_EQ(::mkfifo("UCE.DAT", 0600), 0);
+  const int writer = ::open("UCE.DAT", O_RDWR | O_CLOEXEC);  // a writer that needs no reader
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "abcd", 4), 4);
+  RateFileInput input("UCE.DAT");
+  ASSERT_TRUE(input.is_open());
+  EXPECT_EQ(input.size_hint(), 0U);  // no size for a FIFO
+  // The FIFO holds four bytes: asking for four reads just those.
+  ASSERT_EQ(input.available(4), 4U);
+  // Nothing consumed yet: more is asked for, and more arrives.
+  const std::string rest(96, 'e');
+  ASSERT_EQ(::write(writer, rest.data(), rest.size()), 96);
+  ASSERT_EQ(input.available(100), 100U);
+  EXPECT_EQ(std::memcmp(input.data(), ("abcd" + rest).data(), 100), 0);
+  ::close(writer);
+  // At its end the FIFO holds those 100 bytes, however often it is asked.
+  EXPECT_EQ(input.available(153), 100U);
+  EXPECT_EQ(input.available(153), 100U);
+  input.consume(100);
+  EXPECT_EQ(input.available(8), 0U);
+}
+
+}  // namespace
+}  // namespace unitrate
