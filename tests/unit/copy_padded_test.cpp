@@ -40,6 +40,11 @@ TEST(CopyPadded, WritesTheSameBytesAsTheFormattedPrint) {
   }
 }
 
+TEST(CopyPadded, NegativeWidthWritesNothing) {
+  const auto buffer = padded(-1, "ABC");
+  for (const char c : buffer) EXPECT_EQ(c, FILL);
+}
+
 struct PaddedCase {
   int width;
   std::string source;
