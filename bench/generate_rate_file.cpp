@@ -18,8 +18,7 @@ int main(int argc, char** argv) {
   const auto count = static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10));
   const auto seed = static_cast<std::uint64_t>(std::strtoull(argv[2], nullptr, 10));
   const auto records = bench::make_rate_records(count, seed, pattern);
-  const std::string bytes =
-      encode_rate_file({bench::BENCH_TAG, bench::BENCH_UNIT_SYSTEM}, records);
+  const std::string bytes = encode_rate_file({bench::BENCH_TAG, bench::BENCH_UNIT_SYSTEM}, records);
   if (!write_file(argv[4], bytes)) {
     std::perror(argv[4]);
     return 1;

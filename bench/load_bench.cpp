@@ -75,8 +75,7 @@ int run_child(const std::string& kind) {
   } else if (kind == "library") {
     result = load_unit_rate_data(BENCH_TAG, 1, 0, 0);
   } else if (kind == "plain") {
-    result = unitrate::bench::plain_load(plain, unitrate::RATE_FILE_NAME, BENCH_TAG, 1,
-                                         0, 0);
+    result = unitrate::bench::plain_load(plain, unitrate::RATE_FILE_NAME, BENCH_TAG, 1, 0, 0);
   }
   const auto stop = std::chrono::steady_clock::now();
   const long long peak = status_bytes("VmHWM");
@@ -114,9 +113,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const long long file_bytes = info.st_size;
-  const long long records =
-      (file_bytes - static_cast<long long>(unitrate::HEADER_SIZE)) /
-      static_cast<long long>(unitrate::RECORD_SIZE);
+  const long long records = (file_bytes - static_cast<long long>(unitrate::HEADER_SIZE)) /
+                            static_cast<long long>(unitrate::RECORD_SIZE);
 
   char self[4096];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);

@@ -32,8 +32,8 @@
 #include "support/allocation_counter.h"
 #include "support/library_copy.h"
 #include "support/plain_store.h"
-#include "support/random.h"
 #include "support/query_mix.h"
+#include "support/random.h"
 #include "support/sqlite_store.h"
 #include "support/synthetic_rates.h"
 
@@ -124,8 +124,7 @@ std::unique_ptr<Stores> build(const std::string& name, const std::string& direct
   const std::uint64_t sqlite_hash =
       answer_hash(*s->mix, [sqlite](const Query& q, LookupOutputs& o) {
         return sqlite->lookup(q.category, q.code, q.subcategory, q.selector[0], q.selector[1],
-                              q.selector[2], q.selector[3], o.text, o.code, &o.value1,
-                              &o.value2);
+                              q.selector[2], q.selector[3], o.text, o.code, &o.value1, &o.value2);
       });
   figure("same_answers/plain/" + name, plain_hash == ours_hash ? 1 : 0);
   figure("same_answers/sqlite/" + name, sqlite_hash == ours_hash ? 1 : 0);
@@ -158,25 +157,26 @@ void register_lookups(const Stores& s) {
     return lookup(q.category, q.code, q.subcategory, q.selector[0], q.selector[1], q.selector[2],
                   q.selector[3], o.text, o.code, &o.value1, &o.value2);
   };
-  benchmark::RegisterBenchmark(("lookup/library/" + s.name).c_str(),
-                               [mix, library](benchmark::State& st) { run_mix(st, *mix, library); });
+  benchmark::RegisterBenchmark(
+      ("lookup/library/" + s.name).c_str(),
+      [mix, library](benchmark::State& st) { run_mix(st, *mix, library); });
   if (s.plain) {
     const PlainStore* plain = s.plain.get();
-    benchmark::RegisterBenchmark(("lookup/plain/" + s.name).c_str(), [mix, plain](benchmark::State& st) {
+    benchmark::RegisterBenchmark(("lookup/plain/" + s.name).c_str(), [mix,
+                                                                      plain](benchmark::State& st) {
       run_mix(st, *mix, [plain](const Query& q, LookupOutputs& o) {
-        return plain_lookup(*plain, q.category, q.code, q.subcategory, q.selector[0],
-                            q.selector[1], q.selector[2], q.selector[3], o.text, o.code,
-                            &o.value1, &o.value2);
+        return plain_lookup(*plain, q.category, q.code, q.subcategory, q.selector[0], q.selector[1],
+                            q.selector[2], q.selector[3], o.text, o.code, &o.value1, &o.value2);
       });
     });
   }
   if (s.sqlite) {
     SqliteStore* sqlite = s.sqlite.get();
-    benchmark::RegisterBenchmark(("lookup/sqlite/" + s.name).c_str(), [mix, sqlite](benchmark::State& st) {
+    benchmark::RegisterBenchmark(("lookup/sqlite/" + s.name).c_str(), [mix, sqlite](
+                                                                          benchmark::State& st) {
       run_mix(st, *mix, [sqlite](const Query& q, LookupOutputs& o) {
         return sqlite->lookup(q.category, q.code, q.subcategory, q.selector[0], q.selector[1],
-                              q.selector[2], q.selector[3], o.text, o.code, &o.value1,
-                              &o.value2);
+                              q.selector[2], q.selector[3], o.text, o.code, &o.value1, &o.value2);
       });
     });
   }

@@ -24,8 +24,9 @@
 int main(int argc, char** argv) {
   using namespace unitrate::bench;
   const bool is_load = argc == 3 && std::strcmp(argv[1], "load") == 0;
-  const bool is_lookup = argc == 5 && std::strcmp(argv[1], "lookup") == 0 &&
-                         (std::strcmp(argv[2], "library") == 0 || std::strcmp(argv[2], "plain") == 0);
+  const bool is_lookup =
+      argc == 5 && std::strcmp(argv[1], "lookup") == 0 &&
+      (std::strcmp(argv[2], "library") == 0 || std::strcmp(argv[2], "plain") == 0);
   if (!is_load && !is_lookup) {
     std::fprintf(stderr,
                  "usage: unitrate_bench_probe load DIR\n"
@@ -54,8 +55,8 @@ int main(int argc, char** argv) {
                                 q.selector[1], q.selector[2], q.selector[3], o.text, o.code,
                                 &o.value1, &o.value2)
                  : get_unit_rate_data(q.category, q.code, q.subcategory, q.selector[0],
-                                      q.selector[1], q.selector[2], q.selector[3], o.text,
-                                      o.code, &o.value1, &o.value2);
+                                      q.selector[1], q.selector[2], q.selector[3], o.text, o.code,
+                                      &o.value1, &o.value2);
   }
   std::printf("%lld\n", sum);
   return 0;

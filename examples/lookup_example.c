@@ -13,8 +13,8 @@ static void show(int category, int code, int subcategory, const char *s1, const 
   int status = get_unit_rate_data(category, code, subcategory, s1, s2, s3, s4, text, rate_code,
                                   &value1, &value2);
 
-  printf("lookup %d/%d/%d [%s|%s|%s|%s]: status %d", category, code, subcategory, s1, s2, s3,
-         s4, status);
+  printf("lookup %d/%d/%d [%s|%s|%s|%s]: status %d", category, code, subcategory, s1, s2, s3, s4,
+         status);
   if (status == UNITRATE_STATUS_DELETED) {
     printf(" (deleted)\n");
     return;

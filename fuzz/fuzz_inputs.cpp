@@ -20,9 +20,9 @@ class ByteReader {
     return s;
   }
   std::string rest() {
-    std::string s = at_ < size_ ? std::string(reinterpret_cast<const char*>(data_) + at_,
-                                              size_ - at_)
-                                : std::string();
+    std::string s = at_ < size_
+                        ? std::string(reinterpret_cast<const char*>(data_) + at_, size_ - at_)
+                        : std::string();
     at_ = size_;
     return s;
   }
@@ -75,10 +75,9 @@ std::string encode_load_case(const LoadCase& c) {
   out.push_back(static_cast<char>((c.calls.size() > 1 ? 1 : 0) | (c.file_exists ? 0 : 2)));
   for (std::size_t i = 0; i < c.calls.size() && i < 2; ++i) {
     const LoadCall& call = c.calls[i];
-    out.push_back(static_cast<char>(static_cast<int>(call.metric) |
-                                    (static_cast<int>(call.mode) << 2) |
-                                    (static_cast<int>(call.scan) << 4) |
-                                    (call.wrap_header_tag ? 0 : 0x40)));
+    out.push_back(
+        static_cast<char>(static_cast<int>(call.metric) | (static_cast<int>(call.mode) << 2) |
+                          (static_cast<int>(call.scan) << 4) | (call.wrap_header_tag ? 0 : 0x40)));
     put_int32(out, call.raw_metric);
     put_int32(out, call.raw_mode);
     put_int32(out, call.raw_scan);

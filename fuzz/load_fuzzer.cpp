@@ -37,30 +37,41 @@ void remove_scratch_dir() {
 
 int metric_of(const LoadCall& call, bool file_is_metric) {
   switch (call.metric) {
-    case LoadCall::Metric::zero: return 0;
-    case LoadCall::Metric::one: return 1;
-    case LoadCall::Metric::agreeing: return file_is_metric ? 1 : 0;
-    case LoadCall::Metric::raw: break;
+    case LoadCall::Metric::zero:
+      return 0;
+    case LoadCall::Metric::one:
+      return 1;
+    case LoadCall::Metric::agreeing:
+      return file_is_metric ? 1 : 0;
+    case LoadCall::Metric::raw:
+      break;
   }
   return call.raw_metric;
 }
 
 int mode_of(const LoadCall& call) {
   switch (call.mode) {
-    case LoadCall::Mode::zero: return 0;
-    case LoadCall::Mode::one: return 1;
-    case LoadCall::Mode::two: return 2;
-    case LoadCall::Mode::raw: break;
+    case LoadCall::Mode::zero:
+      return 0;
+    case LoadCall::Mode::one:
+      return 1;
+    case LoadCall::Mode::two:
+      return 2;
+    case LoadCall::Mode::raw:
+      break;
   }
   return call.raw_mode;
 }
 
 int scan_of(const LoadCall& call) {
   switch (call.scan) {
-    case LoadCall::Scan::on: return 1;
-    case LoadCall::Scan::raw: return call.raw_scan;
+    case LoadCall::Scan::on:
+      return 1;
+    case LoadCall::Scan::raw:
+      return call.raw_scan;
     case LoadCall::Scan::off:
-    case LoadCall::Scan::off_too: break;
+    case LoadCall::Scan::off_too:
+      break;
   }
   return 0;
 }

@@ -37,9 +37,9 @@ void check_written_records_are_found(const LoadedStore& s) {
     const std::string selectors[4] = {w.selector1, w.selector2, w.selector3, w.selector4};
     check_lookup(s.store, s.model, w.category, w.code, w.subcategory, selectors);
     ModelOutputs out;
-    const int status = model_lookup(s.model, w.category, w.code, w.subcategory,
-                                    w.selector1.c_str(), w.selector2.c_str(),
-                                    w.selector3.c_str(), w.selector4.c_str(), out);
+    const int status =
+        model_lookup(s.model, w.category, w.code, w.subcategory, w.selector1.c_str(),
+                     w.selector2.c_str(), w.selector3.c_str(), w.selector4.c_str(), out);
     const ModelRecord& self = s.model.records[i];
     bool shadowed = false;
     for (std::size_t j = 0; j < i; ++j) {
@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   loaded = new LoadedStore;
   const int metric = file.metric ? 1 : 0;
   const int got = load_rate_file(loaded->store, file.expected_tag.c_str(), metric, 0, 0);
-  const int want = model_load(loaded->model, ModelFile{true, file.bytes},
-                              file.expected_tag.c_str(), metric, 0, 0);
+  const int want = model_load(loaded->model, ModelFile{true, file.bytes}, file.expected_tag.c_str(),
+                              metric, 0, 0);
   FUZZ_CHECK(got == 1 && want == 1, "sample file loads with %d, model %d", got, want);
   std::remove(RATE_FILE_NAME);
   ::rmdir(pattern);

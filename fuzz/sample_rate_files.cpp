@@ -46,22 +46,22 @@ std::vector<RateFileRecord> sample_records() {
   const std::int32_t big = std::numeric_limits<std::int32_t>::max();
   const std::int32_t small = std::numeric_limits<std::int32_t>::min();
   return {
-      record(0, 0, 0, "", "", "", "", "", "", NO, NO),                       // status 0
-      record(0, 1, 10, "AB", "X", "1", "Q", "all four", "C1", 1.5F, 2.5F),   // 15
-      record(1, 2, 20, "A", "", "", "", "text only", "", NO, NO),            // 8
-      record(1, 2, 20, "B", "", "", "", "", "CODE5", NO, 0.0F),              // 5
-      record(1, 2, 20, "C", "", "", "", "", "", -999.5F, NO),                // 2
+      record(0, 0, 0, "", "", "", "", "", "", NO, NO),                      // status 0
+      record(0, 1, 10, "AB", "X", "1", "Q", "all four", "C1", 1.5F, 2.5F),  // 15
+      record(1, 2, 20, "A", "", "", "", "text only", "", NO, NO),           // 8
+      record(1, 2, 20, "B", "", "", "", "", "CODE5", NO, 0.0F),             // 5
+      record(1, 2, 20, "C", "", "", "", "", "", -999.5F, NO),               // 2
       record(1, 2, 21, " S ", "\tsel two\t", "s3", "s4", "  padded  ", " c ", 0.0F, NO),
-      record(2, 3, 30, "D", "", "", "", "DELETE", "", NO, 7.0F),             // -1
-      record(2, 3, 30, "D", "", "", "", "second", "X", 1.0F, 1.0F),          // shadowed
-      record(2, 3, 31, "E", "", "", "", "DELETE", "", 0.0F, NO),             // 10
-      record(2, 3, 32, "F", "", "", "", "delete", "", NO, NO),               // 8
-      record(2, 3, 33, "G", "", "", "", "DELETED", "", NO, NO),              // 8
-      record(3, 4, 40, "H", "", "", "", "", "", nan, snan),                  // 3
-      record(3, 4, 41, "I", "", "", "", "", "", inf, -inf),                  // 3
+      record(2, 3, 30, "D", "", "", "", "DELETE", "", NO, 7.0F),     // -1
+      record(2, 3, 30, "D", "", "", "", "second", "X", 1.0F, 1.0F),  // shadowed
+      record(2, 3, 31, "E", "", "", "", "DELETE", "", 0.0F, NO),     // 10
+      record(2, 3, 32, "F", "", "", "", "delete", "", NO, NO),       // 8
+      record(2, 3, 33, "G", "", "", "", "DELETED", "", NO, NO),      // 8
+      record(3, 4, 40, "H", "", "", "", "", "", nan, snan),          // 3
+      record(3, 4, 41, "I", "", "", "", "", "", inf, -inf),          // 3
       // Texts that fill their field, without a NUL.
-      record(4, 5, 50, "WXYZ", std::string(29, 'b'), "666666", "999999999",
-             std::string(29, 'r'), "CCCCCC", 1.0F, NO),
+      record(4, 5, 50, "WXYZ", std::string(29, 'b'), "666666", "999999999", std::string(29, 'r'),
+             "CCCCCC", 1.0F, NO),
       // Bytes after the NUL are ignored; inner blanks stay.
       record(4, 5, 51, std::string("A\0Z", 3), std::string("in ner\0junk", 11), "", "",
              std::string("RES\0XYZ", 7), std::string("AB\0XYZ", 6), NO, 3.0F),

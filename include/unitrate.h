@@ -68,8 +68,7 @@ extern "C" {
  *         -3  mode 1 and no category 0 (the records are stored anyway);
  *         -4  mode 2 and category 0 alone (the records are stored anyway).
  */
-UNITRATE_API int load_unit_rate_data(const char *expected_tag, int metric,
-                                     int mode, int scan_only);
+UNITRATE_API int load_unit_rate_data(const char *expected_tag, int metric, int mode, int scan_only);
 
 /*
  * Finds the first stored record with this category, code and subcategory
@@ -90,13 +89,10 @@ UNITRATE_API int load_unit_rate_data(const char *expected_tag, int metric,
  * -1 (UNITRATE_STATUS_DELETED) for a record marking a deletion; 0 when no
  * record matches (or it holds no result). Nothing is written for 0 or -1.
  */
-UNITRATE_API int get_unit_rate_data(int category, int code, int subcategory,
-                                    const char *selector1,
-                                    const char *selector2,
-                                    const char *selector3,
-                                    const char *selector4, char *out_text,
-                                    char *out_code, float *out_value1,
-                                    float *out_value2);
+UNITRATE_API int get_unit_rate_data(int category, int code, int subcategory, const char *selector1,
+                                    const char *selector2, const char *selector3,
+                                    const char *selector4, char *out_text, char *out_code,
+                                    float *out_value1, float *out_value2);
 
 #ifdef __cplusplus
 }

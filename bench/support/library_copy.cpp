@@ -12,8 +12,8 @@ namespace unitrate::bench {
 LibraryCopy::LibraryCopy(const std::string& library_path) {
   namespace fs = std::filesystem;
   static std::atomic<int> counter{0};
-  path_ = (fs::temp_directory_path() / ("libunitrate-bench-" + std::to_string(::getpid()) +
-                                        "-" + std::to_string(counter++) + ".so"))
+  path_ = (fs::temp_directory_path() / ("libunitrate-bench-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(counter++) + ".so"))
               .string();
   fs::copy_file(library_path, path_, fs::copy_options::overwrite_existing);
   handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);

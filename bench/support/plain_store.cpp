@@ -46,8 +46,8 @@ bool absent(float value) {
 
 }  // namespace
 
-int plain_load(PlainStore& store, const char* path, const char* expected_tag, int metric,
-               int mode, int scan_only) {
+int plain_load(PlainStore& store, const char* path, const char* expected_tag, int metric, int mode,
+               int scan_only) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return 0;
   char header[8];

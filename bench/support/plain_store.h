@@ -39,8 +39,8 @@ struct PlainStore {
 };
 
 // The loader and the lookup, with the library's results.
-int plain_load(PlainStore& store, const char* path, const char* expected_tag, int metric,
-               int mode, int scan_only);
+int plain_load(PlainStore& store, const char* path, const char* expected_tag, int metric, int mode,
+               int scan_only);
 int plain_lookup(const PlainStore& store, int category, int code, int subcategory,
                  const char* selector1, const char* selector2, const char* selector3,
                  const char* selector4, char* out_text, char* out_code, float* out_value1,

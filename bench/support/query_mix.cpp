@@ -29,8 +29,7 @@ std::vector<RateRecord> read_rate_records(const std::string& path) {
   return records;
 }
 
-QueryMix::QueryMix(const std::vector<RateRecord>& records, std::size_t count,
-                   std::uint64_t seed) {
+QueryMix::QueryMix(const std::vector<RateRecord>& records, std::size_t count, std::uint64_t seed) {
   if (records.empty()) throw std::runtime_error("no records to query");
   Random random(seed);
   std::set<std::int32_t> categories;
@@ -58,10 +57,9 @@ QueryMix::QueryMix(const std::vector<RateRecord>& records, std::size_t count,
   for (std::size_t i = 0; i < count; ++i) {
     const RateRecord& r = records[random.below(static_cast<std::uint32_t>(records.size()))];
     Pending p{{r.category, r.code, r.subcategory, {}}, {}};
-    std::array<std::string, 4> selectors = {std::string(r.selector1.view()),
-                                            std::string(r.selector2.view()),
-                                            std::string(r.selector3.view()),
-                                            std::string(r.selector4.view())};
+    std::array<std::string, 4> selectors = {
+        std::string(r.selector1.view()), std::string(r.selector2.view()),
+        std::string(r.selector3.view()), std::string(r.selector4.view())};
     const std::uint32_t kind = random.below(20);
     if (kind < 16) {
       // A hit; a quarter of them with blanks around the selectors.

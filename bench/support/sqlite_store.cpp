@@ -20,7 +20,9 @@ void check(sqlite3* db, int rc, const char* what) {
   }
 }
 
-void exec(sqlite3* db, const char* sql) { check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql); }
+void exec(sqlite3* db, const char* sql) {
+  check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql);
+}
 
 void copy_padded_out(char* buffer, int width, const unsigned char* text, int length) {
   const int n = length < width ? length : width;
@@ -49,14 +51,14 @@ SqliteStore::SqliteStore(const std::vector<RateRecord>& records) {
   sqlite3_stmt* insert_subcategory = nullptr;
   sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO categories VALUES(?)", -1, &insert_category,
                      nullptr);
-  sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO subcategories VALUES(?)", -1,
-                     &insert_subcategory, nullptr);
+  sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO subcategories VALUES(?)", -1, &insert_subcategory,
+                     nullptr);
   std::int64_t seq = 0;
   for (const RateRecord& r : records) {
     sqlite3_bind_int64(insert, 1, make_rate_key(r.category, r.subcategory, r.code));
     // Blobs compare byte for byte, as the library compares texts.
-    const std::string_view texts[] = {r.selector1.view(), r.selector2.view(),
-                                      r.selector3.view(), r.selector4.view()};
+    const std::string_view texts[] = {r.selector1.view(), r.selector2.view(), r.selector3.view(),
+                                      r.selector4.view()};
     for (int i = 0; i < 4; ++i) {
       sqlite3_bind_blob(insert, 2 + i, texts[i].data(), static_cast<int>(texts[i].size()),
                         SQLITE_STATIC);
@@ -81,14 +83,13 @@ SqliteStore::SqliteStore(const std::vector<RateRecord>& records) {
   sqlite3_finalize(insert_subcategory);
   exec(db_, "COMMIT");
   check(db_,
-        sqlite3_prepare_v2(
-            db_,
-            "SELECT status, result_text, result_code, value1, value2 FROM rates"
-            " WHERE key = ?1 AND s1 = ?2 AND s2 = ?3 AND s3 = ?4 AND s4 = ?5"
-            " AND EXISTS (SELECT 1 FROM categories WHERE value = ?6)"
-            " AND EXISTS (SELECT 1 FROM subcategories WHERE value = ?7)"
-            " ORDER BY seq LIMIT 1",
-            -1, &find_, nullptr),
+        sqlite3_prepare_v2(db_,
+                           "SELECT status, result_text, result_code, value1, value2 FROM rates"
+                           " WHERE key = ?1 AND s1 = ?2 AND s2 = ?3 AND s3 = ?4 AND s4 = ?5"
+                           " AND EXISTS (SELECT 1 FROM categories WHERE value = ?6)"
+                           " AND EXISTS (SELECT 1 FROM subcategories WHERE value = ?7)"
+                           " ORDER BY seq LIMIT 1",
+                           -1, &find_, nullptr),
         "prepare lookup");
 }
 
@@ -121,8 +122,10 @@ int SqliteStore::lookup(int category, int code, int subcategory, const char* sel
         const auto* text = static_cast<const unsigned char*>(sqlite3_column_blob(find_, 2));
         copy_padded_out(out_code, 5, text, sqlite3_column_bytes(find_, 2));
       }
-      if ((status & HAS_VALUE1) != 0) *out_value1 = static_cast<float>(sqlite3_column_double(find_, 3));
-      if ((status & HAS_VALUE2) != 0) *out_value2 = static_cast<float>(sqlite3_column_double(find_, 4));
+      if ((status & HAS_VALUE1) != 0)
+        *out_value1 = static_cast<float>(sqlite3_column_double(find_, 3));
+      if ((status & HAS_VALUE2) != 0)
+        *out_value2 = static_cast<float>(sqlite3_column_double(find_, 4));
     }
   }
   sqlite3_reset(find_);

@@ -21,9 +21,9 @@ class SqliteStore {
   SqliteStore& operator=(const SqliteStore&) = delete;
 
   // With the library's results and outputs.
-  int lookup(int category, int code, int subcategory, const char* selector1,
-             const char* selector2, const char* selector3, const char* selector4, char* out_text,
-             char* out_code, float* out_value1, float* out_value2);
+  int lookup(int category, int code, int subcategory, const char* selector1, const char* selector2,
+             const char* selector3, const char* selector4, char* out_text, char* out_code,
+             float* out_value1, float* out_value2);
 
  private:
   sqlite3* db_ = nullptr;

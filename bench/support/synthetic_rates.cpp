@@ -13,22 +13,21 @@ namespace unitrate::bench {
 namespace {
 
 constexpr std::array<std::int32_t, 20> CATEGORIES = {0,  1,  2,  3,  5,  7,  10, 12, 15,  20,
-                                                      25, 30, 40, 50, 60, 75, 90, 99, 120, 150};
+                                                     25, 30, 40, 50, 60, 75, 90, 99, 120, 150};
 constexpr std::int32_t CODE_RANGE = 100'000'000;
 
 // Eight distinct first selectors: the records of one key differ in it.
 constexpr std::array<std::string_view, 8> SELECTOR1 = {"STD", "ALT", "C30", "C40",
                                                        "S35", "A",   "B2",  "ABCD"};
-constexpr std::array<std::string_view, 12> WORDS = {
-    "Ground", "bearing", "slab", "Site", "labour", "Suspended", "beam", "Universal",
-    "Formwork", "to", "soffits", "Rebar"};
+constexpr std::array<std::string_view, 12> WORDS = {"Ground",   "bearing",   "slab",    "Site",
+                                                    "labour",   "Suspended", "beam",    "Universal",
+                                                    "Formwork", "to",        "soffits", "Rebar"};
 constexpr std::array<std::string_view, 9> SELECTOR3 = {"M3", "M2", "HR", "T",    "NR",
                                                        "KG", "LM", "",   "SQFT5"};
-constexpr std::array<std::string_view, 8> SELECTOR4 = {"",      "150MM", "NIGHT",   "DAY",
-                                                       "TYPE-A", "GRADE 2", "12345678",
-                                                       "123456789"};
-constexpr std::array<std::string_view, 6> RESULT_CODES = {"L01", "C3045", "S355", "X",
-                                                          "AB123", "ZZ9999"};
+constexpr std::array<std::string_view, 8> SELECTOR4 = {
+    "", "150MM", "NIGHT", "DAY", "TYPE-A", "GRADE 2", "12345678", "123456789"};
+constexpr std::array<std::string_view, 6> RESULT_CODES = {"L01", "C3045", "S355",
+                                                          "X",   "AB123", "ZZ9999"};
 
 // Words joined by spaces, cut to at most `limit` bytes; now and then a
 // text that fills the whole field.
@@ -114,11 +113,16 @@ struct KeyMaker {
 }  // namespace
 
 bool parse_key_pattern(const std::string& name, KeyPattern& pattern) {
-  if (name == "mixed") pattern = KeyPattern::mixed;
-  else if (name == "one_category") pattern = KeyPattern::one_category;
-  else if (name == "round_keys") pattern = KeyPattern::round_keys;
-  else if (name == "sequential") pattern = KeyPattern::sequential;
-  else return false;
+  if (name == "mixed")
+    pattern = KeyPattern::mixed;
+  else if (name == "one_category")
+    pattern = KeyPattern::one_category;
+  else if (name == "round_keys")
+    pattern = KeyPattern::round_keys;
+  else if (name == "sequential")
+    pattern = KeyPattern::sequential;
+  else
+    return false;
   return true;
 }
 
@@ -144,8 +148,9 @@ std::vector<RateFileRecord> make_rate_records(std::size_t count, std::uint64_t s
     const std::uint32_t first_variant = random.below(SELECTOR1.size());
     for (std::uint32_t i = 0; i < per_key && records.size() < count; ++i) {
       RateFileRecord record = base;
-      record.selector1 = padded(random, std::string(SELECTOR1[(first_variant + i) % SELECTOR1.size()]),
-                                f::selector1.width);
+      record.selector1 =
+          padded(random, std::string(SELECTOR1[(first_variant + i) % SELECTOR1.size()]),
+                 f::selector1.width);
       record.selector2 = padded(random, base.selector2, f::selector2.width);
       record.selector3 = padded(random, base.selector3, f::selector3.width);
       record.selector4 = padded(random, base.selector4, f::selector4.width);
@@ -155,8 +160,8 @@ std::vector<RateFileRecord> make_rate_records(std::size_t count, std::uint64_t s
         record.value2 = ABSENT_VALUE;
       } else {
         if (!random.percent(10)) {
-          record.result_text = padded(random, words(random, f::result_text.width),
-                                      f::result_text.width);
+          record.result_text =
+              padded(random, words(random, f::result_text.width), f::result_text.width);
         }
         if (!random.percent(20)) {
           record.result_code = std::string(RESULT_CODES[random.below(RESULT_CODES.size())]);

@@ -15,7 +15,9 @@ constexpr std::size_t CODE_WIDTH = 5;
 
 // Copies the four bytes, so that the caller gets the stored bits exactly
 // (a signalling NaN stays signalling).
-void store_value(float* out, const float& value) noexcept { std::memcpy(out, &value, sizeof value); }
+void store_value(float* out, const float& value) noexcept {
+  std::memcpy(out, &value, sizeof value);
+}
 
 constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t'; }
 

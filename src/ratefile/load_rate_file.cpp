@@ -19,8 +19,7 @@ namespace {
 // filed, so no lookup could have found it anyway.
 class SetGatherer {
  public:
-  SetGatherer(std::set<std::int32_t>& set, ValueIndex& index) noexcept
-      : set_(set), index_(index) {}
+  SetGatherer(std::set<std::int32_t>& set, ValueIndex& index) noexcept : set_(set), index_(index) {}
   void add(std::int32_t value) {
     if (has_last_ && value == last_) return;
     set_.insert(value);

@@ -11,7 +11,6 @@ inline constexpr const char* RATE_FILE_NAME = "UCE.DAT";
 // then adds its records to `store` (in a scan-only load, only their
 // categories) and applies the category check that `mode` selects.
 // Returns 1, 0, -1, -2, -3 or -4 as the public header describes.
-int load_rate_file(RateStore& store, const char* expected_tag, int metric, int mode,
-                   int scan_only);
+int load_rate_file(RateStore& store, const char* expected_tag, int metric, int mode, int scan_only);
 
 }  // namespace unitrate

@@ -62,10 +62,9 @@ inline std::string_view read_fixed_text(const unsigned char* base, FieldSpan fie
 
 inline std::int32_t read_int32(const unsigned char* base, FieldSpan field) noexcept {
   const unsigned char* p = base + field.offset;
-  const std::uint32_t bits = static_cast<std::uint32_t>(p[0]) |
-                             (static_cast<std::uint32_t>(p[1]) << 8) |
-                             (static_cast<std::uint32_t>(p[2]) << 16) |
-                             (static_cast<std::uint32_t>(p[3]) << 24);
+  const std::uint32_t bits =
+      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
   return static_cast<std::int32_t>(bits);
 }
 

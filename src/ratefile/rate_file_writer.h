@@ -41,8 +41,7 @@ void encode_header(const RateFileHeader& header, unsigned char* out);
 void encode_record(const RateFileRecord& record, unsigned char* out);
 
 // The bytes of a whole file.
-std::string encode_rate_file(const RateFileHeader& header,
-                             std::span<const RateFileRecord> records);
+std::string encode_rate_file(const RateFileHeader& header, std::span<const RateFileRecord> records);
 
 // Writes `bytes` to `path`, replacing what was there. Returns false, with
 // errno set, if the file could not be written completely.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
+#  include <emmintrin.h>
 #endif
 
 #include "ratefile/rate_file_format.h"

@@ -1,7 +1,7 @@
 #include "store/large_block_allocator.h"
 
 #if defined(__linux__)
-#include <sys/mman.h>
+#  include <sys/mman.h>
 #endif
 
 namespace unitrate {

@@ -12,8 +12,7 @@ using RateKey = std::int64_t;
 constexpr RateKey make_rate_key(std::int32_t category, std::int32_t subcategory,
                                 std::int32_t code) noexcept {
   // |category * 10 + subcategory| < 2.4e10, times 1e8 stays below 2.4e18.
-  return (static_cast<RateKey>(category) * 10 + static_cast<RateKey>(subcategory)) *
-             100'000'000 +
+  return (static_cast<RateKey>(category) * 10 + static_cast<RateKey>(subcategory)) * 100'000'000 +
          static_cast<RateKey>(code);
 }
 

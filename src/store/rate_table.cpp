@@ -8,8 +8,7 @@ namespace unitrate {
 namespace {
 
 FiledRecord& filed_at(RateTable& table, std::uint32_t position) noexcept {
-  return table.chunks[position / RateTable::CHUNK_RECORDS]
-                     [position % RateTable::CHUNK_RECORDS];
+  return table.chunks[position / RateTable::CHUNK_RECORDS][position % RateTable::CHUNK_RECORDS];
 }
 
 }  // namespace

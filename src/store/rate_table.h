@@ -58,8 +58,7 @@ struct RateTable {
 void file_record(RateTable& table, RateKey key, const RateRecord& record);
 
 inline const FiledRecord& filed_at(const RateTable& table, std::uint32_t position) noexcept {
-  return table.chunks[position / RateTable::CHUNK_RECORDS]
-                     [position % RateTable::CHUNK_RECORDS];
+  return table.chunks[position / RateTable::CHUNK_RECORDS][position % RateTable::CHUNK_RECORDS];
 }
 
 // The first record of `key`'s list, or nullptr if the key has none.

@@ -78,19 +78,17 @@ TEST_P(WrittenOutputs, OnlyThoseTheStatusSelects) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, WrittenOutputs,
-                         ::testing::Values(OutputCase{"T", "C", 1.0F, 2.0F, 15},
-                                           OutputCase{"T", "", ABSENT, ABSENT, 8},
-                                           OutputCase{"", "C", ABSENT, 2.0F, 5},
-                                           OutputCase{"", "", 1.0F, ABSENT, 2},
-                                           OutputCase{"", "", ABSENT, 0.0F, 1},
-                                           OutputCase{"T", "C", ABSENT, ABSENT, 12},
-                                           OutputCase{"", "", ABSENT, ABSENT, 0},
-                                           OutputCase{"DELETE", "C", ABSENT, 2.0F, -1}),
-                         [](const ::testing::TestParamInfo<OutputCase>& info) {
-                           const int s = info.param.status;
-                           return s < 0 ? std::string("Deleted") : "Status" + std::to_string(s);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, WrittenOutputs,
+    ::testing::Values(OutputCase{"T", "C", 1.0F, 2.0F, 15}, OutputCase{"T", "", ABSENT, ABSENT, 8},
+                      OutputCase{"", "C", ABSENT, 2.0F, 5}, OutputCase{"", "", 1.0F, ABSENT, 2},
+                      OutputCase{"", "", ABSENT, 0.0F, 1}, OutputCase{"T", "C", ABSENT, ABSENT, 12},
+                      OutputCase{"", "", ABSENT, ABSENT, 0},
+                      OutputCase{"DELETE", "C", ABSENT, 2.0F, -1}),
+    [](const ::testing::TestParamInfo<OutputCase>& info) {
+      const int s = info.param.status;
+      return s < 0 ? std::string("Deleted") : "Status" + std::to_string(s);
+    });
 
 TEST_F(Lookup, SelectorsAreTrimmedThenComparedExactly) {
   load({rate_record(1, 1, 1, {"AB", "X", "1", "Q"}, "hit", "", ABSENT, ABSENT)});
@@ -160,10 +158,10 @@ TEST_F(Lookup, MissesOfEachKindWriteNothing) {
   load({rate_record(4, 2, 100, {"S"}, "T", "C", 1.0F, 2.0F),
         rate_record(5, 3, 200, {"S"}, "T", "C", 1.0F, 2.0F)});
   EXPECT_EQ(find({4, 100, 2, "S"}), 15);
-  for (const Query& miss : {Query{6, 100, 2, "S"},    // unknown category
-                            Query{4, 100, 7, "S"},    // unknown subcategory
-                            Query{4, 101, 2, "S"},    // unknown key
-                            Query{4, 200, 3, "S"},    // known parts, unknown triple
+  for (const Query& miss : {Query{6, 100, 2, "S"},     // unknown category
+                            Query{4, 100, 7, "S"},     // unknown subcategory
+                            Query{4, 101, 2, "S"},     // unknown key
+                            Query{4, 200, 3, "S"},     // known parts, unknown triple
                             Query{4, 100, 2, "T"}}) {  // selectors differ
     EXPECT_EQ(find(miss), 0);
     EXPECT_TRUE(out.all_untouched());
@@ -189,17 +187,16 @@ TEST_F(Lookup, CollidingTriplesShareOneListButTheCategoryIsCheckedFirst) {
 TEST_F(Lookup, NegativeAndOutOfRangeValuesAreLookedUpLikeAnyOther) {
   load({rate_record(-1, -3, -5, {"N"}, "negative", "", ABSENT, ABSENT),
         rate_record(0, 0, 100'000'000, {"B"}, "big code", "", ABSENT, ABSENT),
-        rate_record(std::numeric_limits<std::int32_t>::min(),
-                    std::numeric_limits<std::int32_t>::max(),
-                    std::numeric_limits<std::int32_t>::min(), {"M"}, "extreme", "", ABSENT,
-                    ABSENT)});
+        rate_record(
+            std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+            std::numeric_limits<std::int32_t>::min(), {"M"}, "extreme", "", ABSENT, ABSENT)});
   EXPECT_EQ(find({-1, -5, -3, "N"}), 8);
   EXPECT_EQ(find({0, 100'000'000, 0, "B"}), 8);
   EXPECT_EQ(find({0, 0, 1, "B"}), 0);  // the same key, but subcategory 1 is unknown
-  EXPECT_EQ(find({std::numeric_limits<std::int32_t>::min(),
-                  std::numeric_limits<std::int32_t>::min(),
-                  std::numeric_limits<std::int32_t>::max(), "M"}),
-            8);
+  EXPECT_EQ(
+      find({std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(),
+            std::numeric_limits<std::int32_t>::max(), "M"}),
+      8);
 }
 
 TEST_F(Lookup, SameFileTwiceAnswersAsOnce) {

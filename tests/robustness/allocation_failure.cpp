@@ -80,7 +80,9 @@ void* operator new(std::size_t size) { return allocate_or_throw(size); }
 void* operator new[](std::size_t size) { return allocate_or_throw(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return allocate_aligned_or_throw(size, a); }
+void* operator new(std::size_t size, std::align_val_t a) {
+  return allocate_aligned_or_throw(size, a);
+}
 void* operator new[](std::size_t size, std::align_val_t a) {
   return allocate_aligned_or_throw(size, a);
 }

@@ -47,9 +47,9 @@ const int LOAD_RECORDS = static_cast<int>(RateTable::CHUNK_RECORDS) + 300;
   char text[29];
   char code[6];
   float v1 = 0, v2 = 0;
-  const int status =
-      lookup_rate(store, r.category, r.code, r.subcategory, r.selector1.c_str(),
-                  r.selector2.c_str(), r.selector3.c_str(), r.selector4.c_str(), text, code, &v1, &v2);
+  const int status = lookup_rate(store, r.category, r.code, r.subcategory, r.selector1.c_str(),
+                                 r.selector2.c_str(), r.selector3.c_str(), r.selector4.c_str(),
+                                 text, code, &v1, &v2);
   const int want = (r.result_text.empty() ? 0 : 8) + (r.result_code.empty() ? 0 : 4) +
                    (r.value1 == NO ? 0 : 2) + (r.value2 == NO ? 0 : 1);
   if (status != want) {
@@ -140,8 +140,8 @@ TEST_P(EveryAllocationFails, InALoadOnTopOfAnEarlierOne) {
     // A later load works and appends behind what is there.
     ASSERT_EQ(load_rate_file(store, "NEW", 1, 0, 0), 1);
     EXPECT_EQ(store.rates.size, earlier.size() + filed + records.size());
-    EXPECT_TRUE(filed_in_order(store, static_cast<std::uint32_t>(earlier.size()) + filed,
-                               records, static_cast<std::uint32_t>(records.size())));
+    EXPECT_TRUE(filed_in_order(store, static_cast<std::uint32_t>(earlier.size()) + filed, records,
+                               static_cast<std::uint32_t>(records.size())));
     for (std::size_t i = 0; i < records.size(); i += 97) ASSERT_TRUE(found(store, records[i]));
   }
   // The loop reached every allocation of the load; there are several.
@@ -193,8 +193,8 @@ TEST_P(EveryAllocationFails, NeverInALookup) {
   testing::fail_allocation(1, GetParam());
   for (const RateFileRecord& r : records) {
     const std::string padded = " " + r.selector1 + "\t";
-    results.push_back(lookup_rate(store, r.category, r.code, r.subcategory, padded.c_str(), "",
-                                  "", "", text, code, &v1, &v2));
+    results.push_back(lookup_rate(store, r.category, r.code, r.subcategory, padded.c_str(), "", "",
+                                  "", text, code, &v1, &v2));
     results.push_back(lookup_rate(store, r.category, r.code + 1, r.subcategory, "x", "", "", "",
                                   text, code, &v1, &v2));
   }
@@ -268,9 +268,8 @@ TEST_P(EveryAllocationFails, InTheFirstCallThroughTheLibrary) {
     for (std::size_t i = 0; i < records.size(); i += 7) {
       const RateFileRecord& r = records[i];
       testing::LookupOutputs o;
-      EXPECT_GT(testing::lookup(library, {r.category, r.code, r.subcategory, r.selector1.c_str()},
-                                o),
-                0)
+      EXPECT_GT(
+          testing::lookup(library, {r.category, r.code, r.subcategory, r.selector1.c_str()}, o), 0)
           << i;
     }
   }

@@ -30,8 +30,8 @@
 namespace unitrate {
 namespace {
 
-using testing::ReadAction;
 using testing::rate_record;
+using testing::ReadAction;
 
 std::vector<RateFileRecord> numbered_records(int count) {
   std::vector<RateFileRecord> records;
@@ -70,7 +70,9 @@ const std::size_t RECORDS_IN_FIRST_BLOCK = (BLOCK - HEADER_SIZE) / RECORD_SIZE;
   return ::testing::AssertionSuccess();
 }
 
-void resize_file(std::size_t size) { ASSERT_EQ(::truncate(RATE_FILE_NAME, static_cast<off_t>(size)), 0); }
+void resize_file(std::size_t size) {
+  ASSERT_EQ(::truncate(RATE_FILE_NAME, static_cast<off_t>(size)), 0);
+}
 
 void append_to_file(const std::string& bytes) {
   const int fd = ::open(RATE_FILE_NAME, O_WRONLY | O_APPEND);
@@ -91,8 +93,8 @@ int load_with_hook(RateStore& store, testing::ReadHook hook, int scan_only = 0) 
 
 struct ResizeCase {
   std::string name;
-  int before_read;         // the read() call before which the file changes
-  std::size_t new_size;    // what the file is cut to
+  int before_read;       // the read() call before which the file changes
+  std::size_t new_size;  // what the file is cut to
   int expected_result;
   std::size_t expected_records;
 };
@@ -152,9 +154,8 @@ TEST(FileReadError, EndsTheInputLikeTheEndOfTheFile) {
   testing::ScratchDir dir;
   testing::write_rate_file_bytes(file_bytes());
   RateStore store;
-  const int result = load_with_hook(store, [](int call, int) {
-    return call == 2 ? ReadAction::fail : ReadAction::proceed;
-  });
+  const int result = load_with_hook(
+      store, [](int call, int) { return call == 2 ? ReadAction::fail : ReadAction::proceed; });
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(holds_first_records(store, RECORDS_IN_FIRST_BLOCK));
   // A read error before the header is like an empty file.
@@ -183,10 +184,13 @@ TEST(FileCutWhileScanned, GathersNoCategoryFromBytesItDoesNotHold) {
   // the first block: record 2999's category (49) is the last gathered.
   const std::size_t cut = HEADER_SIZE + RECORD_SIZE * 3000 + 2;
   std::vector<RateFileRecord> scanned(file_records().begin(), file_records().begin() + 3000);
-  const int result = load_with_hook(store, [&](int call, int) {
-    if (call == 2) resize_file(cut);
-    return ReadAction::proceed;
-  }, 1);
+  const int result = load_with_hook(
+      store,
+      [&](int call, int) {
+        if (call == 2) resize_file(cut);
+        return ReadAction::proceed;
+      },
+      1);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(store.rates.size, 0U);
   EXPECT_EQ(store.categories.size(), 50U);
@@ -230,7 +234,8 @@ TEST(FifoFile, FedByAnotherProcessIsReadToItsEnd) {
   FifoFile fifo;
   // More than the pipe holds, so that writer and loader take turns.
   const std::string bytes = encode_rate_file(
-      {"T", ""}, std::vector<RateFileRecord>(file_records().begin(), file_records().begin() + 2000));
+      {"T", ""},
+      std::vector<RateFileRecord>(file_records().begin(), file_records().begin() + 2000));
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -38,8 +38,8 @@ std::vector<ThreadQuery> thread_test_queries() {
     queries.push_back({r.category, r.code, r.subcategory, {r.selector1, "other", "", ""}});
     queries.push_back({r.category, r.code + 7, r.subcategory, {r.selector1, r.selector2, "", ""}});
   }
-  queries.push_back({99, 0, 0, {"", "", "", ""}});   // unknown category
-  queries.push_back({1, 1, 99, {"", "", "", ""}});   // unknown subcategory
+  queries.push_back({99, 0, 0, {"", "", "", ""}});  // unknown category
+  queries.push_back({1, 1, 99, {"", "", "", ""}});  // unknown subcategory
   return queries;
 }
 

@@ -50,8 +50,8 @@ int main() {
     std::fprintf(stderr, "only %d of %zu queries found a record\n", hits, queries.size());
     return 1;
   }
-  const std::size_t differing = count_differing_answers(get_unit_rate_data, queries, expected,
-                                                        threads, 1);
+  const std::size_t differing =
+      count_differing_answers(get_unit_rate_data, queries, expected, threads, 1);
   if (differing != 0) {
     std::fprintf(stderr, "%zu concurrent answers differed from the single-thread ones\n",
                  differing);

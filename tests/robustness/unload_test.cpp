@@ -82,8 +82,8 @@ TEST(Unload, HundredsOfCyclesLeaveNothingBehind) {
   EXPECT_EQ(testing::open_descriptors(), descriptors);
   const std::size_t heap_now = live_heap_bytes();
   const std::size_t resident_now = resident_bytes();
-  RecordProperty("live_heap_growth_bytes", std::to_string(static_cast<long long>(heap_now) -
-                                                          static_cast<long long>(heap)));
+  RecordProperty("live_heap_growth_bytes",
+                 std::to_string(static_cast<long long>(heap_now) - static_cast<long long>(heap)));
   RecordProperty("resident_growth_bytes", std::to_string(static_cast<long long>(resident_now) -
                                                          static_cast<long long>(resident)));
   EXPECT_LT(heap_now, heap + 256 * 1024) << "live heap grew from " << heap << " to " << heap_now;

@@ -17,9 +17,9 @@ namespace {
 std::string fresh_copy_of_library() {
   namespace fs = std::filesystem;
   static std::atomic<int> counter{0};
-  const fs::path copy = fs::temp_directory_path() /
-                        ("libunitrate-under-test-" + std::to_string(::getpid()) + "-" +
-                         std::to_string(counter++) + ".so");
+  const fs::path copy =
+      fs::temp_directory_path() / ("libunitrate-under-test-" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(counter++) + ".so");
   fs::copy_file(UNITRATE_LIBRARY_PATH, copy, fs::copy_options::overwrite_existing);
   return copy.string();
 }
@@ -109,10 +109,9 @@ bool LookupOutputs::code_tail_untouched() const {
 }
 
 int lookup(const LibraryUnderTest& library, const Query& query, LookupOutputs& out) {
-  return library.lookup_function()(query.category, query.code, query.subcategory,
-                                   query.selector1, query.selector2, query.selector3,
-                                   query.selector4, out.text.data(), out.code.data(),
-                                   &out.value1, &out.value2);
+  return library.lookup_function()(query.category, query.code, query.subcategory, query.selector1,
+                                   query.selector2, query.selector3, query.selector4,
+                                   out.text.data(), out.code.data(), &out.value1, &out.value2);
 }
 
 }  // namespace unitrate::testing

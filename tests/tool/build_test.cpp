@@ -72,8 +72,8 @@ std::vector<RateFileRecord> quoting_csv_records() {
 TEST(ToolBuild, WritesTheRecordsOfTheTableByteForByte) {
   ScratchDir dir;
   write_bytes("rates.csv", QUOTING_CSV);
-  const ToolRun run = run_tool({"build", "rates.csv", "-o", "UCE.DAT", "--tag", " AB ",
-                                "--units", "TXT"});
+  const ToolRun run =
+      run_tool({"build", "rates.csv", "-o", "UCE.DAT", "--tag", " AB ", "--units", "TXT"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(read_bytes("UCE.DAT"), encode_rate_file({"AB", "TXT"}, quoting_csv_records()));
@@ -117,8 +117,8 @@ TEST(ToolBuild, RoundTripThroughDumpGivesAnIdenticalFile) {
 // after a dump and a build: the same fields read back, records in order.
 TEST(ToolBuild, DumpOfAForeignFileBuildsToTheSameRecords) {
   ScratchDir dir;
-  RateFileRecord odd = rate_record(3, 0, 7, {" X ", "a\tb", "\x01\x7f", "\x80\x81"}, "r\r\n",
-                                   "", float_from_bits(0xffc00000), float_from_bits(0x00000001));
+  RateFileRecord odd = rate_record(3, 0, 7, {" X ", "a\tb", "\x01\x7f", "\x80\x81"}, "r\r\n", "",
+                                   float_from_bits(0xffc00000), float_from_bits(0x00000001));
   odd.label1 = "  padded with blanks     ";
   write_rate_file({"Q\t", " MET"}, {odd, rate_record(3, 0, 7, {}, "DELETE", "", -999.0F, 1.0F)});
   for (const std::string format : {"csv", "json"}) {
@@ -180,13 +180,15 @@ const BadInput BAD_INPUTS[] = {
      "text after a closing quote"},
     {"quoted field left open", "t.csv", HEAD + "1,0,1,\"A,,\n", "t.csv:2:7",
      "quoted field is not closed"},
-    {"line count after a line break in quotes", "t.csv",
-     HEAD + "1,0,1,A,\"x\ny\",\n2,0,1,ABCD,,\n", "t.csv:4:7", "selector1"},
+    {"line count after a line break in quotes", "t.csv", HEAD + "1,0,1,A,\"x\ny\",\n2,0,1,ABCD,,\n",
+     "t.csv:4:7", "selector1"},
     {"no header row", "t.csv", "", "t.csv:1:1", "no header row"},
-    {"json unknown key", "t.jsonl", "{\"category\":1,\"subcategory\":0,\"code\":1,\"colour\":\"x\"}\n",
-     "t.jsonl:1:40", "unknown key \"colour\""},
-    {"json repeated key", "t.jsonl", "{\"category\":1,\"category\":2,\"subcategory\":0,\"code\":1}\n",
-     "t.jsonl:1:15", "repeated key \"category\""},
+    {"json unknown key", "t.jsonl",
+     "{\"category\":1,\"subcategory\":0,\"code\":1,\"colour\":\"x\"}\n", "t.jsonl:1:40",
+     "unknown key \"colour\""},
+    {"json repeated key", "t.jsonl",
+     "{\"category\":1,\"category\":2,\"subcategory\":0,\"code\":1}\n", "t.jsonl:1:15",
+     "repeated key \"category\""},
     {"json missing key", "t.jsonl", "{\"category\":1,\"subcategory\":0}\n", "t.jsonl:1:1",
      "code: missing"},
     {"json raw bytes not UTF-8", "t.jsonl",
@@ -204,9 +206,8 @@ const BadInput BAD_INPUTS[] = {
      "expected a string, a number or null"},
     {"json malformed number", "t.jsonl", "{\"category\":01}\n", "t.jsonl:1:14",
      "expected ',' or '}'"},
-    {"json text after the object", "t.jsonl",
-     "{\"category\":1,\"subcategory\":0,\"code\":1} x\n", "t.jsonl:1:41",
-     "text after the end of the object"},
+    {"json text after the object", "t.jsonl", "{\"category\":1,\"subcategory\":0,\"code\":1} x\n",
+     "t.jsonl:1:41", "text after the end of the object"},
     {"json header object not first", "t.jsonl",
      "{\"category\":1,\"subcategory\":0,\"code\":1}\n{\"dataset_tag\":\"A\"}\n", "t.jsonl:2:1",
      "header object must be the first line"},

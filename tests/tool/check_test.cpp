@@ -19,19 +19,18 @@ constexpr float NONE = -999.0F;
 
 TEST(ToolCheck, FindsEveryProblemClassWithRecordAndOffset) {
   ScratchDir dir;
-  write_rate_file(
-      {"TAG", "MET"},
-      {
-          rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE),                     // 0
-          rate_record(0, 0, 2, {"A"}, std::string(29, 'L'), "123456", 1.0F, NONE),  // 1
-          rate_record(1, 12, 5, {"A"}, "x", "", NONE, NONE),                        // 2
-          rate_record(2, 2, 5, {"A"}, "y", "", NONE, NONE),                         // 3
-          rate_record(0, 0, 100'000'000, {"A"}, "z", "", NONE, NONE),              // 4
-          rate_record(0, 0, 1, {" A"}, "shadowed", "", 2.0F, NONE),                 // 5
-          rate_record(0, 0, 3, {"A"}, "DELETE", "", NONE, NONE),                    // 6
-          rate_record(0, 0, 4, {"A"}, "", "", NONE, NONE),                          // 7
-      },
-      "tail");
+  write_rate_file({"TAG", "MET"},
+                  {
+                      rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE),                      // 0
+                      rate_record(0, 0, 2, {"A"}, std::string(29, 'L'), "123456", 1.0F, NONE),  // 1
+                      rate_record(1, 12, 5, {"A"}, "x", "", NONE, NONE),                        // 2
+                      rate_record(2, 2, 5, {"A"}, "y", "", NONE, NONE),                         // 3
+                      rate_record(0, 0, 100'000'000, {"A"}, "z", "", NONE, NONE),               // 4
+                      rate_record(0, 0, 1, {" A"}, "shadowed", "", 2.0F, NONE),                 // 5
+                      rate_record(0, 0, 3, {"A"}, "DELETE", "", NONE, NONE),                    // 6
+                      rate_record(0, 0, 4, {"A"}, "", "", NONE, NONE),                          // 7
+                  },
+                  "tail");
   const ToolRun run = run_tool({"check", "UCE.DAT"});
   EXPECT_EQ(run.exit_status, 2);
   const auto lines = lines_of(run.out);
@@ -81,13 +80,18 @@ TEST(ToolCheck, HeaderProblemsGiveTheLoadsResult) {
     int exit_status;
     std::string line;
   } cases[] = {
-      {{"--tag", "TAG"}, 2, "UCE.DAT: header: error: dataset_tag \"TAGX\" is not the expected "
-                            "\"TAG\": a load returns -1"},
-      {{"--tag", " TAGX\t", "--metric", "1"}, 2,
+      {{"--tag", "TAG"},
+       2,
+       "UCE.DAT: header: error: dataset_tag \"TAGX\" is not the expected "
+       "\"TAG\": a load returns -1"},
+      {{"--tag", " TAGX\t", "--metric", "1"},
+       2,
        "UCE.DAT: header: error: unit_system \"TXT\" does not agree with metric 1: a load returns "
        "-2"},
-      {{"--metric", "0"}, 1, "UCE.DAT: header: warning: dataset_tag fills its 4-byte field with "
-                             "no NUL"},
+      {{"--metric", "0"},
+       1,
+       "UCE.DAT: header: warning: dataset_tag fills its 4-byte field with "
+       "no NUL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

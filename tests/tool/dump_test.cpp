@@ -16,8 +16,8 @@ using ::testing::HasSubstr;
 
 TEST(ToolDump, CsvShowsTrimmedTextsAbsentValuesAndStatus) {
   ScratchDir dir;
-  RateFileRecord quoted = rate_record(12, 3, 4567, {"C30", "a, \"b\"", "M3", ""}, "  Slab  ",
-                                      "", 118.75F, -999.0F);
+  RateFileRecord quoted =
+      rate_record(12, 3, 4567, {"C30", "a, \"b\"", "M3", ""}, "  Slab  ", "", 118.75F, -999.0F);
   write_rate_file({"SMP", "MET"},
                   {quoted, rate_record(1, 0, 2, {"X"}, "DELETE", "", -999.0F, 5.0F)});
   const ToolRun run = run_tool({"dump", "UCE.DAT"});
@@ -35,8 +35,8 @@ TEST(ToolDump, CsvShowsTrimmedTextsAbsentValuesAndStatus) {
 TEST(ToolDump, JsonEscapesBytesThatAreNotUtf8) {
   ScratchDir dir;
   write_rate_file({"\xE9", ""},
-                  {rate_record(0, 0, 1, {"A", "caf\xC3\xA9 \xFF\xC3", "\"\\", "\x01\n"}, "",
-                               "", float_from_bits(0x7fc00000), float_from_bits(0xff800000))});
+                  {rate_record(0, 0, 1, {"A", "caf\xC3\xA9 \xFF\xC3", "\"\\", "\x01\n"}, "", "",
+                               float_from_bits(0x7fc00000), float_from_bits(0xff800000))});
   const ToolRun run = run_tool({"dump", "UCE.DAT", "--format", "json"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_THAT(

@@ -21,17 +21,17 @@ using ::testing::StartsWith;
 constexpr float NONE = -999.0F;
 
 void write_fixture() {
-  write_rate_file({"SMP", "MET"},
-                  {
-                      rate_record(12, 3, 4567, {"C30", "Slab", "M3", "150MM"}, "Concrete", "C3045",
-                                  118.75F, 96.5F),
-                      rate_record(12, 3, 4567, {"C40", "Slab", "M3", "150MM"}, "DELETE", "", NONE,
-                                  NONE),
-                      rate_record(12, 3, 4568, {"C30"}, "", "AB", NONE, 0.1F),
-                      rate_record(7, 1, 99'999'999, {"S", "", "", ""}, "Steel", "", 1450.0F, NONE),
-                      rate_record(-1, 0, 5, {"N"}, std::string(29, 'W'), "", NONE, NONE),
-                      rate_record(0, 0, 1, {"Z"}, "", "", NONE, NONE),
-                  });
+  write_rate_file(
+      {"SMP", "MET"},
+      {
+          rate_record(12, 3, 4567, {"C30", "Slab", "M3", "150MM"}, "Concrete", "C3045", 118.75F,
+                      96.5F),
+          rate_record(12, 3, 4567, {"C40", "Slab", "M3", "150MM"}, "DELETE", "", NONE, NONE),
+          rate_record(12, 3, 4568, {"C30"}, "", "AB", NONE, 0.1F),
+          rate_record(7, 1, 99'999'999, {"S", "", "", ""}, "Steel", "", 1450.0F, NONE),
+          rate_record(-1, 0, 5, {"N"}, std::string(29, 'W'), "", NONE, NONE),
+          rate_record(0, 0, 1, {"Z"}, "", "", NONE, NONE),
+      });
 }
 
 // The lines get prints for the outputs a lookup wrote.
@@ -68,17 +68,17 @@ TEST(ToolGet, AgreesWithTheLibrary) {
     const int status = lookup(library, q, out);
     const ToolRun run =
         run_tool({"get", "--dir", dir.path(), "--tag", "SMP", "--", std::to_string(q.category),
-                  std::to_string(q.code), std::to_string(q.subcategory), q.selector1,
-                  q.selector2, q.selector3, q.selector4});
+                  std::to_string(q.code), std::to_string(q.subcategory), q.selector1, q.selector2,
+                  q.selector3, q.selector4});
     EXPECT_EQ(run.exit_status, status > 0 ? 0 : 1) << run.err;
     std::vector<std::string> lines = lines_of(run.out);
     ASSERT_GE(lines.size(), 2U) << run.out;
     EXPECT_EQ(lines[0],
               "load_unit_rate_data(\"SMP\", 1, 0, 0) = 1: the header matched and records were "
               "read");
-    EXPECT_THAT(lines[1], StartsWith("get_unit_rate_data(" + std::to_string(q.category) + ", " +
-                                     std::to_string(q.code) + ", " +
-                                     std::to_string(q.subcategory) + ", "));
+    EXPECT_THAT(lines[1],
+                StartsWith("get_unit_rate_data(" + std::to_string(q.category) + ", " +
+                           std::to_string(q.code) + ", " + std::to_string(q.subcategory) + ", "));
     EXPECT_THAT(lines[1], ::testing::HasSubstr(") = " + std::to_string(status) + ": "));
     // Values are compared by their bits, after reading the printed text.
     std::vector<std::string> printed(lines.begin() + 2, lines.end());
@@ -118,8 +118,8 @@ TEST(ToolGet, AFailedLoadPrintsItsResultAndMeaning) {
     EXPECT_THAT(lines_of(run.out), ElementsAre(c.line));
   }
   write_rate_file({"SMP", "MET"}, {rate_record(3, 0, 1, {"A"}, "x", "", NONE, NONE)});
-  const ToolRun run = run_tool({"get", "--tag", "SMP", "--mode", "1", "3", "1", "0", "A", "", "",
-                                ""});
+  const ToolRun run =
+      run_tool({"get", "--tag", "SMP", "--mode", "1", "3", "1", "0", "A", "", "", ""});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_THAT(lines_of(run.out), ElementsAre("load_unit_rate_data(\"SMP\", 1, 1, 0) = -3: mode 1 "
                                              "and no category 0 in the store"));

@@ -15,8 +15,7 @@ constexpr char FILL = '\x7E';
 std::array<char, 48> formatted(int width, const std::string& source) {
   std::array<char, 48> buffer;
   buffer.fill(FILL);
-  std::snprintf(buffer.data(), static_cast<std::size_t>(width) + 1, "%-*s", width,
-                source.c_str());
+  std::snprintf(buffer.data(), static_cast<std::size_t>(width) + 1, "%-*s", width, source.c_str());
   return buffer;
 }
 
@@ -65,14 +64,13 @@ TEST_P(CopyPaddedCases, WritesExactlyWidthPlusOneBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CopyPaddedCases,
-    ::testing::Values(
-        PaddedCase{28, "ABC", std::string("ABC") + std::string(25, ' ') + '\0'},
-        PaddedCase{28, "", std::string(28, ' ') + '\0'},
-        PaddedCase{28, std::string(28, 'x'), std::string(28, 'x') + '\0'},
-        PaddedCase{28, std::string(28, 'x') + "Z", std::string(28, 'x') + '\0'},
-        PaddedCase{5, "12345", std::string("12345") + '\0'},
-        PaddedCase{5, "7", std::string("7    ") + '\0'},
-        PaddedCase{5, "ABCDEF", std::string("ABCDE") + '\0'}));
+    ::testing::Values(PaddedCase{28, "ABC", std::string("ABC") + std::string(25, ' ') + '\0'},
+                      PaddedCase{28, "", std::string(28, ' ') + '\0'},
+                      PaddedCase{28, std::string(28, 'x'), std::string(28, 'x') + '\0'},
+                      PaddedCase{28, std::string(28, 'x') + "Z", std::string(28, 'x') + '\0'},
+                      PaddedCase{5, "12345", std::string("12345") + '\0'},
+                      PaddedCase{5, "7", std::string("7    ") + '\0'},
+                      PaddedCase{5, "ABCDEF", std::string("ABCDE") + '\0'}));
 
 }  // namespace
 }  // namespace unitrate

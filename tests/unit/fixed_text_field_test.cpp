@@ -44,10 +44,9 @@ TEST(FileIntegers, AreLittleEndianSigned) {
 TEST(FileReals, KeepEveryBit) {
   // A signalling NaN, negative zero and the absent marker.
   for (const std::uint32_t bits : {0x7F800001U, 0xFFA00000U, 0x80000000U, 0xC479C000U}) {
-    const unsigned char bytes[] = {static_cast<unsigned char>(bits),
-                                   static_cast<unsigned char>(bits >> 8),
-                                   static_cast<unsigned char>(bits >> 16),
-                                   static_cast<unsigned char>(bits >> 24)};
+    const unsigned char bytes[] = {
+        static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+        static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
     const float value = read_float32(bytes, FieldSpan{0, 4});
     std::uint32_t read_bits;
     std::memcpy(&read_bits, &value, sizeof read_bits);

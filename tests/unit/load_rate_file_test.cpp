@@ -168,15 +168,16 @@ TEST_P(TrailingFragment, EndsTheLoopAndIsNeverFiled) {
   EXPECT_EQ(store.rates.size, c.scan_only != 0 ? 0U : 1U);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TrailingFragment,
-    ::testing::Values(FragmentCase{"OneByte", 1, 0, 1, false},
-                      FragmentCase{"CategoryOnly", 4, 0, 1, false},
-                      FragmentCase{"AllButOneByte", 152, 0, 1, false},
-                      FragmentCase{"ScanThreeBytes", 3, 1, 1, false},
-                      FragmentCase{"ScanCategory", 4, 1, 1, true},
-                      FragmentCase{"ScanAllButOneByte", 152, 1, 1, true}),
-    [](const ::testing::TestParamInfo<FragmentCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, TrailingFragment,
+                         ::testing::Values(FragmentCase{"OneByte", 1, 0, 1, false},
+                                           FragmentCase{"CategoryOnly", 4, 0, 1, false},
+                                           FragmentCase{"AllButOneByte", 152, 0, 1, false},
+                                           FragmentCase{"ScanThreeBytes", 3, 1, 1, false},
+                                           FragmentCase{"ScanCategory", 4, 1, 1, true},
+                                           FragmentCase{"ScanAllButOneByte", 152, 1, 1, true}),
+                         [](const ::testing::TestParamInfo<FragmentCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(Loader, FragmentAloneAfterTheHeaderGivesZeroAndModeChecksStillApply) {
   testing::ScratchDir dir;

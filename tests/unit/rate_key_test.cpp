@@ -46,8 +46,8 @@ TEST(MakeRateKey, DistinctTriplesInRangeGiveDistinctKeys) {
         for (std::int32_t other_category : {-2, -1, 0, 1, 2}) {
           for (std::int32_t other_sub = 0; other_sub <= 9; ++other_sub) {
             for (std::int32_t other_code : {0, 1, 99'999'999}) {
-              const bool same = category == other_category && subcategory == other_sub &&
-                                code == other_code;
+              const bool same =
+                  category == other_category && subcategory == other_sub && code == other_code;
               EXPECT_EQ(make_rate_key(category, subcategory, code) ==
                             make_rate_key(other_category, other_sub, other_code),
                         same);

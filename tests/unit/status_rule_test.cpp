@@ -30,9 +30,8 @@ TEST(AbsentValue, OnlyMinus999IsAbsent) {
 }
 
 TEST(AbsentValue, NoNaNIsAbsent) {
-  for (const std::uint32_t bits :
-       {0x7FC00000U, 0xFFC00000U, 0x7F800001U, 0xFF800001U, 0x7FFFFFFFU, 0xFFFFFFFFU,
-        0xFFC79C00U, 0x7FA00000U}) {
+  for (const std::uint32_t bits : {0x7FC00000U, 0xFFC00000U, 0x7F800001U, 0xFF800001U, 0x7FFFFFFFU,
+                                   0xFFFFFFFFU, 0xFFC79C00U, 0x7FA00000U}) {
     EXPECT_FALSE(is_absent_value(float_from_bits(bits))) << std::hex << bits;
   }
 }

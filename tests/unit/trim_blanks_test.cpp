@@ -20,13 +20,13 @@ TEST_P(TrimBlanksTest, RemovesOnlyLeadingAndTrailingSpacesAndTabs) {
   EXPECT_EQ(trim_blanks(c.input.c_str()), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TrimBlanksTest,
-    ::testing::Values(TrimCase{"", ""}, TrimCase{"   \t", ""}, TrimCase{"  AB C\t", "AB C"},
-                      TrimCase{"\tX", "X"}, TrimCase{"X\r\n", "X\r\n"},
-                      TrimCase{" \r ", "\r"}, TrimCase{"\v\fA\xA0", "\v\fA\xA0"},
-                      TrimCase{"\t \tA\t \tB\t \t", "A\t \tB"}, TrimCase{"A", "A"},
-                      TrimCase{"\n", "\n"}));
+INSTANTIATE_TEST_SUITE_P(Cases, TrimBlanksTest,
+                         ::testing::Values(TrimCase{"", ""}, TrimCase{"   \t", ""},
+                                           TrimCase{"  AB C\t", "AB C"}, TrimCase{"\tX", "X"},
+                                           TrimCase{"X\r\n", "X\r\n"}, TrimCase{" \r ", "\r"},
+                                           TrimCase{"\v\fA\xA0", "\v\fA\xA0"},
+                                           TrimCase{"\t \tA\t \tB\t \t", "A\t \tB"},
+                                           TrimCase{"A", "A"}, TrimCase{"\n", "\n"}));
 
 TEST(TrimBlanks, NulTerminatedTextEndsAtItsFirstNul) {
   const char text[] = " AB \0 CD ";

@@ -37,8 +37,7 @@ std::vector<RateFileRecord> records_from_csv(std::string_view data, std::string_
     }
     const auto column = find_column(name);
     if (!column) {
-      fail_at(file, name_cell.line, name_cell.column,
-              "unknown column " + json_quoted(name));
+      fail_at(file, name_cell.line, name_cell.column, "unknown column " + json_quoted(name));
     }
     if (named[*column]) {
       fail_at(file, name_cell.line, name_cell.column, "repeated column " + json_quoted(name));

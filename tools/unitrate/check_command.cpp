@@ -26,7 +26,6 @@ std::string counted(std::size_t n, const std::string& singular, const std::strin
   return std::to_string(n) + " " + (n == 1 ? singular : plural.empty() ? singular + "s" : plural);
 }
 
-
 // Counts what it reports and prints it, one finding a line.
 class CheckReport {
  public:
@@ -59,18 +58,17 @@ std::string record_place(std::int64_t index) {
   return "record " + std::to_string(index) + " at byte " + std::to_string(record_offset(index));
 }
 
-void check_text_fields(CheckReport& report, const std::string& where,
-                       const unsigned char* bytes) {
+void check_text_fields(CheckReport& report, const std::string& where, const unsigned char* bytes) {
   for (const RecordColumn& column : RECORD_COLUMNS) {
     if (column.kind != ColumnKind::text) continue;
     const FieldSpan field = column.field;
     if (std::memchr(bytes + field.offset, 0, field.width) != nullptr) continue;
-    std::string message = std::string(column.name) + " fills its " +
-                          std::to_string(field.width) + "-byte field with no NUL";
+    std::string message = std::string(column.name) + " fills its " + std::to_string(field.width) +
+                          "-byte field with no NUL";
     if (column.field.offset == record_field::result_text.offset ||
         column.field.offset == record_field::result_code.offset) {
-      message += "; a lookup returns only its first " + std::to_string(field.width - 1) +
-                 " characters";
+      message +=
+          "; a lookup returns only its first " + std::to_string(field.width - 1) + " characters";
     } else {
       message += "; its text is read as all " + std::to_string(field.width) + " bytes";
     }
@@ -148,16 +146,16 @@ void check_record(CheckReport& report, RecordTally& tally, std::int64_t index,
   if (!known_triple) {
     const Triple triple{record.category, record.subcategory, record.code, index};
     if (!triples.empty()) {
-      report.warning(where, triple_text(triple) + " has the key " + std::to_string(key) +
-                                " of " + triple_text(triples.front()) + " (record " +
+      report.warning(where, triple_text(triple) + " has the key " + std::to_string(key) + " of " +
+                                triple_text(triples.front()) + " (record " +
                                 std::to_string(triples.front().first_record) +
                                 "); lookups by either reach the records of both");
     }
     triples.push_back(triple);
   }
 
-  const auto [first, is_first] = tally.first_with_selectors.try_emplace(
-      selector_key(key, record), index);
+  const auto [first, is_first] =
+      tally.first_with_selectors.try_emplace(selector_key(key, record), index);
   if (!is_first) {
     report.warning(where, "never found: record " + std::to_string(first->second) +
                               " comes first under the same key with the same selectors");
@@ -225,8 +223,8 @@ int run_check(const CheckOptions& options) {
   }
   if (header_passes) {
     const int result = count > 0 ? 1 : 0;
-    const std::string arguments = "expected tag " + json_quoted(tag) +
-                                  " and metric " + (is_metric ? "1" : "0");
+    const std::string arguments =
+        "expected tag " + json_quoted(tag) + " and metric " + (is_metric ? "1" : "0");
     report.note("load", "a load with " + arguments + " and mode 0 returns " +
                             std::to_string(result) + " (" +
                             std::string(load_result_meaning(result)) + ")");
@@ -240,19 +238,18 @@ int run_check(const CheckOptions& options) {
   // Summary.
   std::string statuses;
   for (const auto& [status, n] : tally.statuses) {
-    statuses += (statuses.empty() ? "" : ", ") + std::string("status ") +
-                std::to_string(status) + ": " + std::to_string(n);
+    statuses += (statuses.empty() ? "" : ", ") + std::string("status ") + std::to_string(status) +
+                ": " + std::to_string(n);
   }
   report.note("summary", counted(count, "record") + ", " +
                              counted(tally.triples_of_key.size(), "key") + ", " +
-                             counted(tally.categories.size(), "category", "categories") +
-                             " (" + value_list(tally.categories) + "), " +
-                             counted(tally.subcategories.size(), "subcategory",
-                                     "subcategories") +
+                             counted(tally.categories.size(), "category", "categories") + " (" +
+                             value_list(tally.categories) + "), " +
+                             counted(tally.subcategories.size(), "subcategory", "subcategories") +
                              " (" + value_list(tally.subcategories) + ")");
   if (!statuses.empty()) report.note("summary", statuses);
-  report.note("summary", counted(report.errors(), "error") + ", " +
-                             counted(report.warnings(), "warning"));
+  report.note("summary",
+              counted(report.errors(), "error") + ", " + counted(report.warnings(), "warning"));
   return report.exit_status();
 }
 

@@ -34,7 +34,9 @@ class CsvParser {
     return data_[pos_] == '\n' ||
            (data_[pos_] == '\r' && pos_ + 1 < data_.size() && data_[pos_ + 1] == '\n');
   }
-  bool at_field_end() const { return pos_ == data_.size() || data_[pos_] == ',' || at_line_break(); }
+  bool at_field_end() const {
+    return pos_ == data_.size() || data_[pos_] == ',' || at_line_break();
+  }
 
   void end_line() {
     pos_ += data_[pos_] == '\r' ? 2 : 1;

@@ -41,8 +41,12 @@ void csv_header(std::string& out, const Header& header) {
 void csv_record(std::string& out, const RateFileRecord& record, std::int32_t status) {
   for (const RecordColumn& column : RECORD_COLUMNS) {
     switch (column.kind) {
-      case ColumnKind::integer: out += std::to_string(record.*column.integer); break;
-      case ColumnKind::text: append_csv_field(out, record.*column.text); break;
+      case ColumnKind::integer:
+        out += std::to_string(record.*column.integer);
+        break;
+      case ColumnKind::text:
+        append_csv_field(out, record.*column.text);
+        break;
       case ColumnKind::value: {
         const float value = record.*column.value;
         if (!is_absent_value(value)) out += format_value(value);
@@ -72,8 +76,12 @@ void json_record(std::string& out, const RateFileRecord& record, std::int32_t st
     out.append(column.name);
     out += "\":";
     switch (column.kind) {
-      case ColumnKind::integer: out += std::to_string(record.*column.integer); break;
-      case ColumnKind::text: append_json_string(out, record.*column.text); break;
+      case ColumnKind::integer:
+        out += std::to_string(record.*column.integer);
+        break;
+      case ColumnKind::text:
+        append_json_string(out, record.*column.text);
+        break;
       case ColumnKind::value: {
         const float value = record.*column.value;
         const std::string text = format_value(value);

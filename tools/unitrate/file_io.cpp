@@ -56,8 +56,7 @@ void replace_file(const std::string& path, std::string_view bytes) {
   namespace fs = std::filesystem;
   const fs::path target(path);
   const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temporary =
-      (directory / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  std::string temporary = (directory / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) fail(path + ": cannot create a temporary file beside it: " + errno_text());
 

@@ -33,9 +33,9 @@ int run_get(const GetOptions& options) {
       get_unit_rate_data(options.category, options.code, options.subcategory, s[0].c_str(),
                          s[1].c_str(), s[2].c_str(), s[3].c_str(), text, code, &value1, &value2);
   std::printf("get_unit_rate_data(%d, %d, %d, %s, %s, %s, %s) = %d: %s\n", options.category,
-              options.code, options.subcategory, json_quoted(s[0]).c_str(), json_quoted(s[1]).c_str(),
-              json_quoted(s[2]).c_str(), json_quoted(s[3]).c_str(), result,
-              lookup_result_meaning(result).c_str());
+              options.code, options.subcategory, json_quoted(s[0]).c_str(),
+              json_quoted(s[1]).c_str(), json_quoted(s[2]).c_str(), json_quoted(s[3]).c_str(),
+              result, lookup_result_meaning(result).c_str());
   if (result <= 0 || result > 15) return 1;
   // The texts as written, padding included (the buffers end with a NUL).
   if (result & UNITRATE_HAS_RESULT_TEXT) std::printf("out_text   %s\n", json_quoted(text).c_str());

@@ -6,13 +6,20 @@ namespace unitrate::tool {
 
 std::string_view load_result_meaning(int result) {
   switch (result) {
-    case 1: return "the header matched and records were read";
-    case 0: return "no UCE.DAT, an empty or too short file, or no record after the header";
-    case -1: return "the file's tag is not the expected tag";
-    case -2: return "the file's unit system does not agree with metric";
-    case -3: return "mode 1 and no category 0 in the store";
-    case -4: return "mode 2 and category 0 is the store's only category";
-    default: return "not a documented result";
+    case 1:
+      return "the header matched and records were read";
+    case 0:
+      return "no UCE.DAT, an empty or too short file, or no record after the header";
+    case -1:
+      return "the file's tag is not the expected tag";
+    case -2:
+      return "the file's unit system does not agree with metric";
+    case -3:
+      return "mode 1 and no category 0 in the store";
+    case -4:
+      return "mode 2 and category 0 is the store's only category";
+    default:
+      return "not a documented result";
   }
 }
 

@@ -43,20 +43,24 @@ int run(int argc, char** argv) {
   CLI::App app{"unitrate: build, inspect, check and query rate files (UCE.DAT)", "unitrate"};
   app.set_version_flag("--version", std::string("unitrate ") + UNITRATE_VERSION);
   app.require_subcommand(1);
-  app.footer("Run 'unitrate COMMAND --help' for a command's options.\n"
-             "Exit status: 0 success; 1 check found warnings only, or get found nothing;\n"
-             "2 an error (messages on standard error, one line each).");
+  app.footer(
+      "Run 'unitrate COMMAND --help' for a command's options.\n"
+      "Exit status: 0 success; 1 check found warnings only, or get found nothing;\n"
+      "2 an error (messages on standard error, one line each).");
 
   unitrate::tool::BuildOptions build;
-  CLI::App* build_app = app.add_subcommand("build", "Write a rate file from a CSV or JSON Lines table");
-  build_app->add_option("table", build.input, "The table: CSV, or JSON Lines (.jsonl/.ndjson/.json)")
+  CLI::App* build_app =
+      app.add_subcommand("build", "Write a rate file from a CSV or JSON Lines table");
+  build_app
+      ->add_option("table", build.input, "The table: CSV, or JSON Lines (.jsonl/.ndjson/.json)")
       ->required();
   build_app->add_option("-o,--output", build.output, "The rate file to write (replaced whole)")
       ->required();
   build_app->add_option("--tag", build.tag, "The header's dataset tag (up to 3 bytes)")->required();
-  build_app->add_option("--units", build.units,
-                        "The header's unit system: MET for metric, or another text (up to 3 "
-                        "bytes, may be empty)")
+  build_app
+      ->add_option("--units", build.units,
+                   "The header's unit system: MET for metric, or another text (up to 3 "
+                   "bytes, may be empty)")
       ->capture_default_str();
   std::string build_format;
   build_app->add_option("--format", build_format, "csv or json (default: by the table's name)")
@@ -64,8 +68,8 @@ int run(int argc, char** argv) {
   build_app->footer(TABLE_NOTES);
 
   unitrate::tool::DumpOptions dump;
-  CLI::App* dump_app =
-      app.add_subcommand("dump", "Print a rate file's header and records as the library reads them");
+  CLI::App* dump_app = app.add_subcommand(
+      "dump", "Print a rate file's header and records as the library reads them");
   dump_app->add_option("file", dump.input, "The rate file")->required();
   std::string dump_format = "csv";
   dump_app->add_option("--format", dump_format, "csv or json (JSON Lines)")
@@ -74,8 +78,8 @@ int run(int argc, char** argv) {
   dump_app->footer(TABLE_NOTES);
 
   unitrate::tool::CheckOptions check;
-  CLI::App* check_app =
-      app.add_subcommand("check", "Validate a rate file and explain what the library will do with it");
+  CLI::App* check_app = app.add_subcommand(
+      "check", "Validate a rate file and explain what the library will do with it");
   check_app->add_option("file", check.input, "The rate file")->required();
   check_app->add_option("--tag", check.tag, "The tag a load would expect");
   check_app->add_option("--metric", check.metric, "The metric argument a load would pass")
@@ -83,8 +87,8 @@ int run(int argc, char** argv) {
   check_app->footer("Exit status: 0 a clean file, 1 warnings only, 2 errors.");
 
   unitrate::tool::GetOptions get;
-  CLI::App* get_app = app.add_subcommand(
-      "get", "Load UCE.DAT through the shared library and look one record up");
+  CLI::App* get_app =
+      app.add_subcommand("get", "Load UCE.DAT through the shared library and look one record up");
   get_app->add_option("--dir", get.directory, "The directory holding UCE.DAT")
       ->capture_default_str();
   get_app->add_option("--tag", get.tag, "The expected tag")->required();
@@ -96,8 +100,9 @@ int run(int argc, char** argv) {
   get_app->add_option("code", get.code, "Code")->required();
   get_app->add_option("subcategory", get.subcategory, "Subcategory")->required();
   for (int i = 0; i < 4; ++i) {
-    get_app->add_option("selector" + std::to_string(i + 1), get.selectors[i],
-                        "Selector " + std::to_string(i + 1) + " (may be \"\")")
+    get_app
+        ->add_option("selector" + std::to_string(i + 1), get.selectors[i],
+                     "Selector " + std::to_string(i + 1) + " (may be \"\")")
         ->required();
   }
   get_app->footer("Exit status: 0 found with results, 1 not found or deleted, 2 the load failed.");

@@ -68,13 +68,13 @@ std::variant<float, NumberError> parse_value(std::string_view text) {
   // from_chars would also take ("infinity", "nan(...)") are not numbers here.
   const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
   const bool starts_like_decimal =
-      first < text.size() && (is_digit(text[first]) ||
-                              (text[first] == '.' && first + 1 < text.size() &&
-                               is_digit(text[first + 1])));
+      first < text.size() &&
+      (is_digit(text[first]) ||
+       (text[first] == '.' && first + 1 < text.size() && is_digit(text[first + 1])));
   float value = 0;
-  const auto [end, error] =
-      starts_like_decimal ? std::from_chars(text.data(), text.data() + text.size(), value)
-                          : std::from_chars_result{text.data(), std::errc::invalid_argument};
+  const auto [end, error] = starts_like_decimal
+                                ? std::from_chars(text.data(), text.data() + text.size(), value)
+                                : std::from_chars_result{text.data(), std::errc::invalid_argument};
   if (error == std::errc::result_out_of_range) {
     return NumberError{json_quoted(text) + " does not fit a float"};
   }
@@ -88,9 +88,9 @@ std::variant<std::int32_t, NumberError> parse_int32(std::string_view text) {
   std::int32_t value = 0;
   const bool starts_like_integer =
       !text.empty() && (is_digit(text[0]) || (text[0] == '-' && text.size() > 1));
-  const auto [end, error] =
-      starts_like_integer ? std::from_chars(text.data(), text.data() + text.size(), value)
-                          : std::from_chars_result{text.data(), std::errc::invalid_argument};
+  const auto [end, error] = starts_like_integer
+                                ? std::from_chars(text.data(), text.data() + text.size(), value)
+                                : std::from_chars_result{text.data(), std::errc::invalid_argument};
   if (error == std::errc::result_out_of_range) {
     return NumberError{json_quoted(text) + " does not fit an int32"};
   }

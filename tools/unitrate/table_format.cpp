@@ -6,9 +6,8 @@ namespace unitrate::tool {
 
 TableFormat format_of_file_name(const std::string& path) {
   const std::string extension = std::filesystem::path(path).extension().string();
-  return extension == ".jsonl" || extension == ".ndjson" || extension == ".json"
-             ? TableFormat::json
-             : TableFormat::csv;
+  return extension == ".jsonl" || extension == ".ndjson" || extension == ".json" ? TableFormat::json
+                                                                                 : TableFormat::csv;
 }
 
 }  // namespace unitrate::tool

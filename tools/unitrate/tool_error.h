@@ -13,8 +13,7 @@ struct ToolError {
 };
 
 [[noreturn]] void fail(std::string message);
-[[noreturn]] void fail_at(std::string_view file, long line, long column,
-                          std::string_view message);
+[[noreturn]] void fail_at(std::string_view file, long line, long column, std::string_view message);
 
 // The text of errno, for messages about files.
 std::string errno_text();
