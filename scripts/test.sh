@@ -8,6 +8,10 @@ scripts/install-deps.sh
 
 jobs="${UNITRATE_TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
+# The sources are formatted as .clang-format says.
+echo "== format ==" >&2
+scripts/format.sh --check
+
 for preset in dev asan; do
   echo "== $preset ==" >&2
   cmake --preset "$preset" >/dev/null
