@@ -5,6 +5,7 @@
 
 #include "lookup/copy_padded.h"
 #include "store/rate_key.h"
+#include "store/trim_blanks.h"
 
 namespace unitrate {
 
@@ -19,19 +20,6 @@ void store_value(float* out, const float& value) noexcept {
   std::memcpy(out, &value, sizeof value);
 }
 
-constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t'; }
-
-// trim_blanks with its usual blanks, inlined for the lookup: a view into
-// the caller's text without its leading and trailing blanks. The length
-// comes from the C library's strlen, which measures many bytes per step;
-// a byte-by-byte comparison loop costs more in mispredicted branches.
-inline std::string_view trimmed(const char* text) noexcept {
-  while (is_blank(*text)) ++text;
-  std::size_t length = std::strlen(text);
-  while (length != 0 && is_blank(text[length - 1])) --length;
-  return {text, length};
-}
-
 }  // namespace
 
 int lookup_rate(const RateStore& store, int category, int code, int subcategory,
@@ -44,10 +32,10 @@ int lookup_rate(const RateStore& store, int category, int code, int subcategory,
   if (filed == nullptr) return 0;
 
   // Views into the caller's texts: no copy, no allocation.
-  const std::string_view wanted1 = trimmed(selector1);
-  const std::string_view wanted2 = trimmed(selector2);
-  const std::string_view wanted3 = trimmed(selector3);
-  const std::string_view wanted4 = trimmed(selector4);
+  const std::string_view wanted1 = trim_blanks(selector1);
+  const std::string_view wanted2 = trim_blanks(selector2);
+  const std::string_view wanted3 = trim_blanks(selector3);
+  const std::string_view wanted4 = trim_blanks(selector4);
 
   for (; filed != nullptr; filed = next_record(store.rates, *filed)) {
     const RateRecord& r = filed->record;

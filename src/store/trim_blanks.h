@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string_view>
 
 namespace unitrate {
@@ -10,9 +11,30 @@ inline constexpr std::string_view BLANKS = " \t";
 // Returns the part of `text` between its first and last byte that is not
 // one of `blanks`, or an empty view if there is none. The view points into
 // `text`; inner blanks stay.
-std::string_view trim_blanks(std::string_view text, std::string_view blanks = BLANKS) noexcept;
+std::string_view trim_blanks(std::string_view text, std::string_view blanks) noexcept;
 
 // The same for a NUL-terminated text, which ends at its first NUL.
-std::string_view trim_blanks(const char* text, std::string_view blanks = BLANKS) noexcept;
+std::string_view trim_blanks(const char* text, std::string_view blanks) noexcept;
+
+constexpr bool is_space_or_tab(char c) noexcept { return c == ' ' || c == '\t'; }
+
+// The two with the library's blanks, space and tab, inline: the lookup
+// trims four caller texts on every call.
+inline std::string_view trim_blanks(std::string_view text) noexcept {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && is_space_or_tab(text[begin])) ++begin;
+  while (end > begin && is_space_or_tab(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// The length comes from the C library's strlen, which measures many bytes
+// per step; the blank tests then touch only the ends.
+inline std::string_view trim_blanks(const char* text) noexcept {
+  while (is_space_or_tab(*text)) ++text;
+  std::size_t length = std::strlen(text);
+  while (length != 0 && is_space_or_tab(text[length - 1])) --length;
+  return {text, length};
+}
 
 }  // namespace unitrate

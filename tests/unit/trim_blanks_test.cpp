@@ -18,6 +18,9 @@ TEST_P(TrimBlanksTest, RemovesOnlyLeadingAndTrailingSpacesAndTabs) {
   const TrimCase& c = GetParam();
   EXPECT_EQ(trim_blanks(std::string_view(c.input)), c.expected);
   EXPECT_EQ(trim_blanks(c.input.c_str()), c.expected);
+  // The general form, given the same blanks, agrees.
+  EXPECT_EQ(trim_blanks(std::string_view(c.input), BLANKS), c.expected);
+  EXPECT_EQ(trim_blanks(c.input.c_str(), BLANKS), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrimBlanksTest,
