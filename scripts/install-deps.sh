@@ -11,7 +11,8 @@ PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev libcl
 PACKAGES="$PACKAGES pkgconf dpkg-dev file lintian g++-mingw-w64-x86-64-posix wine64 googletest"
 # The fuzzers (clang 14 and its libFuzzer and sanitizer runtimes) and the
 # coverage report.
-PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev gcovr clang-format"
+PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev gcovr clang-format
+  clang clang-tidy"
 
 missing=""
 for package in $PACKAGES; do

@@ -11,6 +11,8 @@ jobs="${UNITRATE_TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # The sources are formatted as .clang-format says.
 echo "== format ==" >&2
 scripts/format.sh --check
+echo "== clang-tidy ==" >&2
+scripts/tidy.sh
 
 for preset in dev asan; do
   echo "== $preset ==" >&2

@@ -66,7 +66,7 @@ inline void read_text_field(const unsigned char* record, FixedText<W>& text) noe
     front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(copy + begin));
     back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(copy + begin + 16));
   }
-  const __m128i limit = _mm_set1_epi8(static_cast<char>(length) - 1);
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(length - 1));
   const __m128i spaces = _mm_set1_epi8(' ');
   auto pad = [&](__m128i v, __m128i positions) {
     const __m128i after = _mm_cmpgt_epi8(positions, limit);

@@ -33,7 +33,9 @@ struct LargeBlockAllocator {
   using value_type = T;
 
   LargeBlockAllocator() noexcept = default;
+  // Implicit, as the allocator requirements want for rebinding.
   template <typename U>
+  // NOLINTNEXTLINE(google-explicit-constructor)
   LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept {}
 
   T* allocate(std::size_t n) {

@@ -46,7 +46,7 @@ struct RateTable {
       static_cast<std::uint32_t>(2 * LARGE_BLOCK_BYTES / sizeof(FiledRecord));
   using Chunk = std::vector<FiledRecord, LargeBlockAllocator<FiledRecord>>;
 
-  boost::unordered_flat_map<RateKey, KeyList, boost::hash<RateKey>, std::equal_to<RateKey>,
+  boost::unordered_flat_map<RateKey, KeyList, boost::hash<RateKey>, std::equal_to<>,
                             LargeBlockAllocator<std::pair<const RateKey, KeyList>>>
       keys;
   std::vector<Chunk> chunks;
