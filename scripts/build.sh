@@ -4,7 +4,7 @@
 # runs the C example host against it.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh build
 
 cmake --preset default >/dev/null
 cmake --build --preset default

@@ -1,18 +1,22 @@
 #!/bin/sh
-# Installs the Debian packages that building and testing unitrate need,
-# when any is missing. Runs apt-get as root, or through sudo.
+# Installs the Debian packages that unitrate needs, when any is missing.
+# Runs apt-get as root, or through sudo.
+#   scripts/install-deps.sh          everything the whole test command needs
+#   scripts/install-deps.sh build    only what the default build needs
 set -eu
 
 PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev libcli11-dev
   libbenchmark-dev libsqlite3-dev"
+if [ "${1:-}" != "build" ]; then
 # Packaging and portability: pkg-config consumers, Debian packages and
 # lintian, the MinGW-w64 cross build (with GoogleTest from source) and Wine
 # to run its tests.
 PACKAGES="$PACKAGES pkgconf dpkg-dev file lintian g++-mingw-w64-x86-64-posix wine64 googletest"
-# The fuzzers (clang 14 and its libFuzzer and sanitizer runtimes) and the
-# coverage report.
+# The fuzzers (clang 14 and its libFuzzer and sanitizer runtimes), the
+# coverage report, formatting and clang-tidy.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev gcovr clang-format
   clang clang-tidy"
+fi
 
 missing=""
 for package in $PACKAGES; do
