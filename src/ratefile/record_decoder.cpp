@@ -30,7 +30,8 @@ inline void read_text_field(const unsigned char* record, FixedText<W>& text) noe
   alignas(16) unsigned char copy[64] = {};
   __m128i low;
   __m128i high;
-  constexpr bool direct = FIELD.offset + (W > 16 ? 32 : 16) <= RECORD_SIZE;
+  // Both steps are loaded in either case, so the record must hold 32 bytes.
+  constexpr bool direct = FIELD.offset + 32 <= RECORD_SIZE;
   if constexpr (direct) {
     low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
