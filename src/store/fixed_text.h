@@ -35,10 +35,29 @@ void assign(FixedText<W>& target, std::string_view text) noexcept {
   target.length = static_cast<std::uint8_t>(n);
 }
 
+// Whether the n bytes at a and b are equal, reading nothing outside them.
+// Texts here are short (at most 29 bytes), so two overlapping loads of the
+// largest word that fits replace a call of memcmp.
+inline bool same_bytes(const char* a, const char* b, std::size_t n) noexcept {
+  const auto differ = [&](auto word, std::size_t at) {
+    decltype(word) x;
+    decltype(word) y;
+    std::memcpy(&x, a + at, sizeof x);
+    std::memcpy(&y, b + at, sizeof y);
+    return x ^ y;
+  };
+  if (n >= 8) {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    return (differ(std::uint64_t{}, 0) | differ(std::uint64_t{}, n - 8)) == 0;
+  }
+  if (n >= 4) return (differ(std::uint32_t{}, 0) | differ(std::uint32_t{}, n - 4)) == 0;
+  if (n >= 2) return (differ(std::uint16_t{}, 0) | differ(std::uint16_t{}, n - 2)) == 0;
+  return n == 0 || *a == *b;
+}
+
 template <std::size_t W>
 bool equals(const FixedText<W>& text, std::string_view other) noexcept {
-  return text.length == other.size() &&
-         (other.empty() || std::memcmp(text.bytes, other.data(), other.size()) == 0);
+  return text.length == other.size() && same_bytes(text.bytes, other.data(), other.size());
 }
 
 }  // namespace unitrate
