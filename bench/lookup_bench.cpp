@@ -260,14 +260,14 @@ int main(int argc, char** argv) {
     } else if (arg == "--large" && i + 1 < argc) {
       large_dir = argv[++i];
     } else if ((arg == "--pattern" || arg == "--library") && i + 1 < argc) {
-      const std::string spec = argv[++i];
-      const std::size_t eq = spec.find('=');
+      const std::string named_path = argv[++i];
+      const std::size_t eq = named_path.find('=');
       if (eq == std::string::npos) {
         std::fprintf(stderr, "%s wants NAME=PATH\n", arg.c_str());
         return 2;
       }
       (arg == "--pattern" ? patterns : libraries)
-          .emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
+          .emplace_back(named_path.substr(0, eq), named_path.substr(eq + 1));
     } else {
       rest.push_back(argv[i]);
     }
