@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -30,7 +31,7 @@
 #include "ratefile/load_rate_file.h"
 #include "store/large_block_allocator.h"
 #include "support/allocation_counter.h"
-#include "support/library_copy.h"
+#include "support/library_under_test.h"
 #include "support/plain_store.h"
 #include "support/query_mix.h"
 #include "support/random.h"
@@ -52,7 +53,7 @@ std::size_t mix_size(std::size_t records) {
 
 struct Stores {
   std::string name;
-  std::unique_ptr<LibraryCopy> library;
+  std::unique_ptr<unitrate::testing::LibraryUnderTest> library;
   std::unique_ptr<PlainStore> plain;
   std::unique_ptr<SqliteStore> sqlite;
   std::unique_ptr<QueryMix> mix;
@@ -61,7 +62,7 @@ struct Stores {
 using Lookup = std::function<int(const Query&, LookupOutputs&)>;
 
 Lookup library_lookup(const Stores& s) {
-  const LookupFunction lookup = s.library->lookup();
+  const unitrate::testing::LookupFunction lookup = s.library->lookup_function();
   return [lookup](const Query& q, LookupOutputs& o) {
     return lookup(q.category, q.code, q.subcategory, q.selector[0], q.selector[1], q.selector[2],
                   q.selector[3], o.text, o.code, &o.value1, &o.value2);
@@ -78,6 +79,15 @@ std::uint64_t answer_hash(const QueryMix& mix, const Lookup& lookup) {
   return hash;
 }
 
+// Loads "UCE.DAT" from `directory` (the library reads the current one).
+int load_in(const unitrate::testing::LibraryUnderTest& library, const std::string& directory) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(directory);
+  const int result = library.load(BENCH_TAG, 1, 0, 0);
+  std::filesystem::current_path(previous);
+  return result;
+}
+
 void figure(const std::string& name, double value) {
   std::printf("figure,%s,%.6g\n", name.c_str(), value);
 }
@@ -90,9 +100,9 @@ std::unique_ptr<Stores> build(const std::string& name, const std::string& direct
   const std::string path = directory + "/" + unitrate::RATE_FILE_NAME;
   const std::vector<unitrate::RateRecord> records = read_rate_records(path);
   s->mix = std::make_unique<QueryMix>(records, mix_size(records.size()), MIX_SEED);
-  s->library = std::make_unique<LibraryCopy>(library_path);
+  s->library = std::make_unique<unitrate::testing::LibraryUnderTest>(library_path);
   const std::uint64_t before_load = allocations();
-  if (s->library->load_from(directory, BENCH_TAG, 1) != 1) throw std::runtime_error("load failed");
+  if (load_in(*s->library, directory) != 1) throw std::runtime_error("load failed");
   // Each count is read before the figure's name is built, which allocates.
   const std::uint64_t load_allocations = allocations() - before_load;
   figure("allocations_per_loaded_record/" + name,
@@ -152,7 +162,7 @@ void run_mix(benchmark::State& state, const QueryMix& mix, Call call) {
 
 void register_lookups(const Stores& s) {
   const QueryMix* mix = s.mix.get();
-  const LookupFunction lookup = s.library->lookup();
+  const unitrate::testing::LookupFunction lookup = s.library->lookup_function();
   auto library = [lookup](const Query& q, LookupOutputs& o) {
     return lookup(q.category, q.code, q.subcategory, q.selector[0], q.selector[1], q.selector[2],
                   q.selector[3], o.text, o.code, &o.value1, &o.value2);
@@ -230,7 +240,7 @@ void dependent_read(benchmark::State& state) {
 
 void register_threads(const Stores& s) {
   const QueryMix* mix = s.mix.get();
-  const LookupFunction lookup = s.library->lookup();
+  const unitrate::testing::LookupFunction lookup = s.library->lookup_function();
   auto* bench = benchmark::RegisterBenchmark(
       ("threads/library/" + s.name).c_str(), [mix, lookup](benchmark::State& st) {
         run_mix(st, *mix, [lookup](const Query& q, LookupOutputs& o) {

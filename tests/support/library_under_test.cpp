@@ -14,19 +14,23 @@ namespace unitrate::testing {
 
 namespace {
 
-std::string fresh_copy_of_library() {
+std::string fresh_copy_of_library(const std::string& path) {
   namespace fs = std::filesystem;
   static std::atomic<int> counter{0};
   const fs::path copy =
       fs::temp_directory_path() / ("libunitrate-under-test-" + std::to_string(::getpid()) + "-" +
                                    std::to_string(counter++) + ".so");
-  fs::copy_file(UNITRATE_LIBRARY_PATH, copy, fs::copy_options::overwrite_existing);
+  fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
   return copy.string();
 }
 
 }  // namespace
 
-LibraryUnderTest::LibraryUnderTest() : path_(fresh_copy_of_library()) { open(); }
+LibraryUnderTest::LibraryUnderTest() : LibraryUnderTest(UNITRATE_LIBRARY_PATH) {}
+
+LibraryUnderTest::LibraryUnderTest(const std::string& path) : path_(fresh_copy_of_library(path)) {
+  open();
+}
 
 LibraryUnderTest::~LibraryUnderTest() {
   if (handle_ != nullptr) ::dlclose(handle_);

@@ -14,7 +14,10 @@ using LookupFunction = int (*)(int, int, int, const char*, const char*, const ch
 // each test starts with a store of its own, as a fresh process would.
 class LibraryUnderTest {
  public:
+  // A copy of the library that this build made, or of the one at `path`
+  // (the benchmarks compare builds side by side).
   LibraryUnderTest();
+  explicit LibraryUnderTest(const std::string& path);
   ~LibraryUnderTest();
   LibraryUnderTest(const LibraryUnderTest&) = delete;
   LibraryUnderTest& operator=(const LibraryUnderTest&) = delete;
