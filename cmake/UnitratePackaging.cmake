@@ -14,7 +14,7 @@ set(UNITRATE_DEB_DEV_PACKAGE "libunitrate-dev")
 set(UNITRATE_DEB_TOOL_PACKAGE "unitrate")
 set(UNITRATE_DEB_RELEASE 1)
 set(UNITRATE_DEB_VERSION "${PROJECT_VERSION}-${UNITRATE_DEB_RELEASE}")
-set(UNITRATE_DEB_MAINTAINER "unitrate developers <unitrate-developers@example.org>" CACHE STRING
+set(UNITRATE_DEB_MAINTAINER "the unitrate authors <unitrate-authors@example.org>" CACHE STRING
   "Maintainer named in the Debian packages and their changelog")
 
 # Each Debian package carries its copyright file and changelog.
@@ -49,7 +49,8 @@ endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME unitrate)
-set(CPACK_PACKAGE_VENDOR "unitrate developers")
+set(CPACK_PACKAGE_VENDOR "the unitrate authors")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_CONTACT "${UNITRATE_DEB_MAINTAINER}")
 # Each package's description below starts with its own synopsis line.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
