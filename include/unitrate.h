@@ -41,6 +41,14 @@
 #define UNITRATE_HAS_RESULT_TEXT 8
 #define UNITRATE_STATUS_DELETED (-1)
 
+/* Results of load_unit_rate_data (their meaning: see the function). */
+#define UNITRATE_LOAD_OK 1
+#define UNITRATE_LOAD_NO_RECORDS 0
+#define UNITRATE_LOAD_TAG_MISMATCH (-1)
+#define UNITRATE_LOAD_UNIT_MISMATCH (-2)
+#define UNITRATE_LOAD_NO_CATEGORY_ZERO (-3)
+#define UNITRATE_LOAD_CATEGORY_ZERO_ONLY (-4)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -54,19 +62,27 @@ extern "C" {
  *                 and tabs. May be "" (matches only a blank tag).
  *   metric        1: the file must say "MET"; 0: it must not; any other
  *                 value agrees with no file.
- *   mode          1: fail with -3 unless category 0 is in the store after
- *                 the load; 2: fail with -4 if category 0 is the store's
- *                 only category; anything else: no check.
+ *   mode          1: fail with UNITRATE_LOAD_NO_CATEGORY_ZERO unless
+ *                 category 0 is in the store after the load; 2: fail with
+ *                 UNITRATE_LOAD_CATEGORY_ZERO_ONLY if category 0 is the
+ *                 store's only category; anything else: no check.
  *   scan_only     non-zero: only the records' categories are gathered; no
  *                 record is stored.
  *
- * Returns  1  header matched and at least one record was read;
- *          0  no file, an empty or too short file, or no record after
- *             the header;
- *         -1  tag mismatch (store unchanged);
- *         -2  unit system mismatch (only the recorded tag changed);
- *         -3  mode 1 and no category 0 (the records are stored anyway);
- *         -4  mode 2 and category 0 alone (the records are stored anyway).
+ * Returns
+ *    1  UNITRATE_LOAD_OK: the header matched and at least one record was
+ *       read;
+ *    0  UNITRATE_LOAD_NO_RECORDS: no file that could be opened, an empty
+ *       or too short file, or no record after the header (store
+ *       unchanged unless the header matched);
+ *   -1  UNITRATE_LOAD_TAG_MISMATCH: the file's tag is not expected_tag
+ *       (store unchanged);
+ *   -2  UNITRATE_LOAD_UNIT_MISMATCH: the file's unit system does not
+ *       agree with metric (only the recorded tag changed);
+ *   -3  UNITRATE_LOAD_NO_CATEGORY_ZERO: mode 1 and no category 0 (the
+ *       records are stored anyway);
+ *   -4  UNITRATE_LOAD_CATEGORY_ZERO_ONLY: mode 2 and category 0 alone
+ *       (the records are stored anyway).
  */
 UNITRATE_API int load_unit_rate_data(const char *expected_tag, int metric, int mode, int scan_only);
 

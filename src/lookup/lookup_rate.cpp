@@ -6,13 +6,23 @@
 #include "lookup/copy_padded.h"
 #include "store/rate_key.h"
 #include "store/trim_blanks.h"
+#include "unitrate.h"
 
 namespace unitrate {
 
 namespace {
 
-constexpr std::size_t TEXT_WIDTH = 28;
-constexpr std::size_t CODE_WIDTH = 5;
+// The fields that the caller's buffers hold, less their NUL.
+constexpr std::size_t TEXT_WIDTH = UNITRATE_TEXT_BUFFER_SIZE - 1;
+constexpr std::size_t CODE_WIDTH = UNITRATE_CODE_BUFFER_SIZE - 1;
+static_assert(TEXT_WIDTH == 28 && CODE_WIDTH == 5);
+
+// The status is the lookup's result, so its bits are the public ones.
+static_assert(HAS_VALUE2 == UNITRATE_HAS_VALUE2);
+static_assert(HAS_VALUE1 == UNITRATE_HAS_VALUE1);
+static_assert(HAS_RESULT_CODE == UNITRATE_HAS_RESULT_CODE);
+static_assert(HAS_RESULT_TEXT == UNITRATE_HAS_RESULT_TEXT);
+static_assert(STATUS_DELETED == UNITRATE_STATUS_DELETED);
 
 // Copies the four bytes, so that the caller gets the stored bits exactly
 // (a signalling NaN stays signalling).

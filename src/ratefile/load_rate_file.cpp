@@ -7,6 +7,7 @@
 #include "ratefile/record_decoder.h"
 #include "store/rate_key.h"
 #include "store/trim_blanks.h"
+#include "unitrate.h"
 
 namespace unitrate {
 
@@ -81,16 +82,16 @@ long long scan_categories(RateStore& store, RateFileInput& input) {
 int load_rate_file(RateStore& store, const char* expected_tag, int metric, int mode,
                    int scan_only) {
   RateFileInput input(RATE_FILE_NAME);
-  if (!input.is_open()) return 0;
+  if (!input.is_open()) return UNITRATE_LOAD_NO_RECORDS;
   // An empty file, or one that ends inside the header, holds no header.
-  if (input.available(HEADER_SIZE) < HEADER_SIZE) return 0;
+  if (input.available(HEADER_SIZE) < HEADER_SIZE) return UNITRATE_LOAD_NO_RECORDS;
 
   const std::string_view tag = read_fixed_text(input.data(), header_field::dataset_tag);
   const std::string_view unit = read_fixed_text(input.data(), header_field::unit_system);
-  if (tag != trim_blanks(expected_tag)) return -1;
+  if (tag != trim_blanks(expected_tag)) return UNITRATE_LOAD_TAG_MISMATCH;
   assign(store.dataset_tag, tag);
   const bool is_metric = unit == METRIC_UNIT_SYSTEM;
-  if ((is_metric && metric != 1) || (!is_metric && metric != 0)) return -2;
+  if ((is_metric && metric != 1) || (!is_metric && metric != 0)) return UNITRATE_LOAD_UNIT_MISMATCH;
   assign(store.unit_system, unit);
   store.load_mode = mode;
   input.consume(HEADER_SIZE);
@@ -98,9 +99,11 @@ int load_rate_file(RateStore& store, const char* expected_tag, int metric, int m
   const long long count =
       scan_only != 0 ? scan_categories(store, input) : file_records(store, input);
 
-  int result = count > 0 ? 1 : 0;
-  if (mode == 1 && !store.categories.contains(0)) result = -3;
-  if (mode == 2 && store.categories.size() == 1 && store.categories.contains(0)) result = -4;
+  int result = count > 0 ? UNITRATE_LOAD_OK : UNITRATE_LOAD_NO_RECORDS;
+  if (mode == 1 && !store.categories.contains(0)) result = UNITRATE_LOAD_NO_CATEGORY_ZERO;
+  if (mode == 2 && store.categories.size() == 1 && store.categories.contains(0)) {
+    result = UNITRATE_LOAD_CATEGORY_ZERO_ONLY;
+  }
   return result;
 }
 

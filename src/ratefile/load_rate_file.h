@@ -10,7 +10,7 @@ inline constexpr const char* RATE_FILE_NAME = "UCE.DAT";
 // Checks the header of "UCE.DAT" against `expected_tag` and `metric`,
 // then adds its records to `store` (in a scan-only load, only their
 // categories) and applies the category check that `mode` selects.
-// Returns 1, 0, -1, -2, -3 or -4 as the public header describes.
+// Returns one of the UNITRATE_LOAD_* results of the public header.
 int load_rate_file(RateStore& store, const char* expected_tag, int metric, int mode, int scan_only);
 
 }  // namespace unitrate

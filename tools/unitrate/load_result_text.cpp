@@ -6,17 +6,17 @@ namespace unitrate::tool {
 
 std::string_view load_result_meaning(int result) {
   switch (result) {
-    case 1:
+    case UNITRATE_LOAD_OK:
       return "the header matched and records were read";
-    case 0:
+    case UNITRATE_LOAD_NO_RECORDS:
       return "no UCE.DAT, an empty or too short file, or no record after the header";
-    case -1:
+    case UNITRATE_LOAD_TAG_MISMATCH:
       return "the file's tag is not the expected tag";
-    case -2:
+    case UNITRATE_LOAD_UNIT_MISMATCH:
       return "the file's unit system does not agree with metric";
-    case -3:
+    case UNITRATE_LOAD_NO_CATEGORY_ZERO:
       return "mode 1 and no category 0 in the store";
-    case -4:
+    case UNITRATE_LOAD_CATEGORY_ZERO_ONLY:
       return "mode 2 and category 0 is the store's only category";
     default:
       return "not a documented result";
