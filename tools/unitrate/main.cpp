@@ -6,10 +6,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "build_command.h"
-#include "check_command.h"
-#include "dump_command.h"
-#include "get_command.h"
+#include "commands/build_command.h"
+#include "commands/check_command.h"
+#include "commands/dump_command.h"
+#include "commands/get_command.h"
 #include "tool_error.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "table_format.h"
+#include "formats/table_format.h"
 
 namespace unitrate::tool {
 

@@ -1,9 +1,9 @@
-#include "json_lines_reader.h"
+#include "formats/json_lines_reader.h"
 
 #include <cstdint>
 
+#include "formats/utf8.h"
 #include "tool_error.h"
-#include "utf8.h"
 
 namespace unitrate::tool {
 

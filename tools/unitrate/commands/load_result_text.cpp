@@ -1,4 +1,4 @@
-#include "load_result_text.h"
+#include "commands/load_result_text.h"
 
 #include "unitrate.h"
 

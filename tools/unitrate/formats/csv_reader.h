@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input_cell.h"
+#include "formats/input_cell.h"
 
 namespace unitrate::tool {
 

@@ -1,15 +1,15 @@
-#include "dump_command.h"
+#include "commands/dump_command.h"
 
 #include <cstdio>
 
-#include "csv_writer.h"
-#include "json_text.h"
-#include "number_text.h"
-#include "output_buffer.h"
-#include "rate_file_reader.h"
+#include "formats/csv_writer.h"
+#include "formats/json_text.h"
+#include "formats/number_text.h"
+#include "io/output_buffer.h"
+#include "io/rate_file_reader.h"
 #include "ratefile/rate_file_format.h"
 #include "ratefile/record_decoder.h"
-#include "record_columns.h"
+#include "records/record_columns.h"
 #include "tool_error.h"
 
 namespace unitrate::tool {

@@ -1,4 +1,4 @@
-#include "rate_file_reader.h"
+#include "io/rate_file_reader.h"
 
 #include "ratefile/rate_file_format.h"
 #include "tool_error.h"

@@ -1,4 +1,4 @@
-#include "table_format.h"
+#include "formats/table_format.h"
 
 #include <filesystem>
 

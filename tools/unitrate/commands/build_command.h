@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "table_format.h"
+#include "formats/table_format.h"
 
 namespace unitrate::tool {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "input_cell.h"
+#include "formats/input_cell.h"
 #include "ratefile/rate_file_writer.h"
-#include "record_columns.h"
+#include "records/record_columns.h"
 
 namespace unitrate::tool {
 

@@ -1,9 +1,9 @@
-#include "record_builder.h"
+#include "records/record_builder.h"
 
 #include <string>
 
-#include "json_text.h"
-#include "number_text.h"
+#include "formats/json_text.h"
+#include "formats/number_text.h"
 #include "store/trim_blanks.h"
 #include "tool_error.h"
 

@@ -1,12 +1,12 @@
-#include "get_command.h"
+#include "commands/get_command.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "json_text.h"
-#include "load_result_text.h"
-#include "number_text.h"
+#include "commands/load_result_text.h"
+#include "formats/json_text.h"
+#include "formats/number_text.h"
 #include "tool_error.h"
 #include "unitrate.h"
 

@@ -1,14 +1,14 @@
-#include "build_command.h"
+#include "commands/build_command.h"
 
 #include <vector>
 
-#include "csv_reader.h"
-#include "file_io.h"
-#include "json_lines_reader.h"
-#include "json_text.h"
+#include "formats/csv_reader.h"
+#include "formats/json_lines_reader.h"
+#include "formats/json_text.h"
+#include "io/file_io.h"
 #include "ratefile/rate_file_writer.h"
-#include "record_builder.h"
-#include "record_columns.h"
+#include "records/record_builder.h"
+#include "records/record_columns.h"
 #include "store/trim_blanks.h"
 #include "tool_error.h"
 

@@ -1,11 +1,11 @@
-#include "number_text.h"
+#include "formats/number_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <system_error>
 
-#include "json_text.h"
+#include "formats/json_text.h"
 
 namespace unitrate::tool {
 

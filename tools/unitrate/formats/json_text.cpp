@@ -1,6 +1,6 @@
-#include "json_text.h"
+#include "formats/json_text.h"
 
-#include "utf8.h"
+#include "formats/utf8.h"
 
 namespace unitrate::tool {
 

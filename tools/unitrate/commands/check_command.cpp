@@ -1,4 +1,4 @@
-#include "check_command.h"
+#include "commands/check_command.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,12 +8,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "json_text.h"
-#include "load_result_text.h"
-#include "rate_file_reader.h"
+#include "commands/load_result_text.h"
+#include "formats/json_text.h"
+#include "io/rate_file_reader.h"
 #include "ratefile/rate_file_format.h"
 #include "ratefile/record_decoder.h"
-#include "record_columns.h"
+#include "records/record_columns.h"
 #include "store/rate_key.h"
 #include "store/trim_blanks.h"
 
