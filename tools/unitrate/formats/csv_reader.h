@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/input_cell.h"
+#include "ratefile/rate_file_writer.h"
 
 namespace unitrate::tool {
 
@@ -21,5 +22,10 @@ struct CsvRow {
 // field, text after a closing quote, or a quoted field left open is an
 // error at its place in `file`.
 std::vector<CsvRow> read_csv(std::string_view data, std::string_view file);
+
+// The records of a CSV table: a header row naming the columns of
+// RECORD_COLUMNS (and "status", which is ignored) in any order, then one
+// row per record with exactly as many fields. Fails at the first problem.
+std::vector<RateFileRecord> records_from_csv(std::string_view data, std::string_view file);
 
 }  // namespace unitrate::tool

@@ -1,5 +1,10 @@
 #include "formats/csv_writer.h"
 
+#include "formats/json_text.h"
+#include "formats/number_text.h"
+#include "ratefile/record_decoder.h"
+#include "records/record_columns.h"
+
 namespace unitrate::tool {
 
 void append_csv_field(std::string& out, std::string_view text) {
@@ -13,6 +18,41 @@ void append_csv_field(std::string& out, std::string_view text) {
     out.push_back(c);
   }
   out.push_back('"');
+}
+
+void append_csv_header(std::string& out, std::string_view tag, std::string_view unit) {
+  out += "# dataset_tag ";
+  append_json_string(out, tag);
+  out += ", unit_system ";
+  append_json_string(out, unit);
+  out += '\n';
+  for (const RecordColumn& column : RECORD_COLUMNS) {
+    out.append(column.name);
+    out += ',';
+  }
+  out.append(STATUS_COLUMN);
+  out += '\n';
+}
+
+void append_csv_record(std::string& out, const RateFileRecord& record, std::int32_t status) {
+  for (const RecordColumn& column : RECORD_COLUMNS) {
+    switch (column.kind) {
+      case ColumnKind::integer:
+        out += std::to_string(record.*column.integer);
+        break;
+      case ColumnKind::text:
+        append_csv_field(out, record.*column.text);
+        break;
+      case ColumnKind::value: {
+        const float value = record.*column.value;
+        if (!is_absent_value(value)) out += format_value(value);
+        break;
+      }
+    }
+    out += ',';
+  }
+  out += std::to_string(status);
+  out += '\n';
 }
 
 }  // namespace unitrate::tool

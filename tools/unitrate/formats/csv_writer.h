@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "ratefile/rate_file_writer.h"
 
 namespace unitrate::tool {
 
@@ -9,5 +12,15 @@ namespace unitrate::tool {
 // when it holds a comma, a quote, a carriage return or a line feed; as it
 // is otherwise. Bytes are written unchanged, whatever their encoding.
 void append_csv_field(std::string& out, std::string_view text);
+
+// The rate file's header as a comment line before the column names (build
+// skips it), its texts written as JSON strings so that any byte keeps it
+// on one line; then the row naming the columns of RECORD_COLUMNS and
+// status.
+void append_csv_header(std::string& out, std::string_view tag, std::string_view unit);
+
+// One record as a CSV row in the order of the header row; an absent value
+// is an empty field.
+void append_csv_record(std::string& out, const RateFileRecord& record, std::int32_t status);
 
 }  // namespace unitrate::tool

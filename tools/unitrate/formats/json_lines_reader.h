@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/input_cell.h"
+#include "ratefile/rate_file_writer.h"
 
 namespace unitrate::tool {
 
@@ -28,5 +29,11 @@ struct JsonObjectLine {
 // well-formed UTF-8. Anything else (nested values, true/false, other lone
 // surrogates, bad syntax) is an error at its place in `file`.
 std::vector<JsonObjectLine> read_json_lines(std::string_view data, std::string_view file);
+
+// The records of a JSON Lines table: one object per line whose keys name
+// columns of RECORD_COLUMNS (and "status", which is ignored). A first
+// line with dataset_tag and unit_system is the header that dump writes
+// and is checked for form only. Fails at the first problem.
+std::vector<RateFileRecord> records_from_json_lines(std::string_view data, std::string_view file);
 
 }  // namespace unitrate::tool
