@@ -9,9 +9,11 @@ PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev libcl
   libbenchmark-dev libsqlite3-dev"
 if [ "${1:-}" != "build" ]; then
 # Packaging and portability: pkg-config consumers, Debian packages and
-# lintian, the MinGW-w64 cross build (with GoogleTest from source) and Wine
-# to run its tests.
-PACKAGES="$PACKAGES pkgconf dpkg-dev file lintian g++-mingw-w64-x86-64-posix wine64 googletest"
+# lintian, the MinGW-w64 cross builds for x64 and x86 (with GoogleTest from
+# source) and Wine to run their tests: wine64, and wine32 from the i386
+# architecture for 32-bit programs.
+PACKAGES="$PACKAGES pkgconf dpkg-dev file lintian googletest
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386"
 # The fuzzers (clang 14 and its libFuzzer and sanitizer runtimes), the
 # coverage report, formatting and clang-tidy.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev gcovr clang-format
@@ -34,6 +36,13 @@ else
   echo "Missing packages:$missing (run this script as root to install them)" >&2
   exit 1
 fi
+# wine32 is an i386 package: that architecture must be known to dpkg
+# before apt-get update, which then fetches its package lists too.
+case "$missing" in
+  *:i386*)
+    dpkg --print-foreign-architectures | grep -qx i386 || $run dpkg --add-architecture i386
+    ;;
+esac
 $run apt-get update -qq
 # shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $run apt-get install -y -qq --no-install-recommends $missing

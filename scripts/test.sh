@@ -31,13 +31,15 @@ echo "== fuzz ==" >&2
 scripts/fuzz.sh "${UNITRATE_FUZZ_SECONDS:-60}"
 
 # Packaging and portability: the Debian packages (lintian, and consumers
-# built against them unpacked), then the Windows DLL cross-built with
-# MinGW-w64 and tested under Wine.
+# built against them unpacked), then the Windows DLLs for x86 and x64
+# cross-built with MinGW-w64 and tested under Wine, beside one Wine server.
 echo "== Debian packages ==" >&2
 tests/package/check_debian_packages.sh
-echo "== windows ==" >&2
-cmake --preset windows >/dev/null
-cmake --build --preset windows
-ctest --preset windows -j "$jobs"
+for preset in windows-x86 windows-x64; do
+  echo "== $preset ==" >&2
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  scripts/with-wine.sh ctest --preset "$preset" -j "$jobs"
+done
 
 echo "All tests passed." >&2

@@ -3,11 +3,13 @@
 # package consumers against it with MinGW-w64: one through the CMake
 # package, one through pkg-config and a plain compiler call. Both run under
 # Wine with the installed unitrate.dll beside them.
-#   check_install.sh BUILD_DIR SOURCE_DIR
+#   check_install.sh BUILD_DIR SOURCE_DIR C_COMPILER TOOLCHAIN_FILE
+# with the compiler and CMake toolchain file of the build under test.
 set -eu
 build_dir="$1"
 source_dir="$2"
-cc="x86_64-w64-mingw32-gcc-posix"
+cc="$3"
+toolchain="$4"
 run="$source_dir/cmake/run-under-wine.sh"
 work="$(mktemp -d "${TMPDIR:-/tmp}/unitrate-windows-install-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -29,7 +31,7 @@ run_consumer() {
 
 echo "-- CMake consumer (Windows)" >&2
 cmake -S "$source_dir/tests/package/cmake_consumer" -B "$work/cmake" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -Dunitrate_DIR="$prefix/lib/cmake/unitrate" \
   >"$work/cmake.log" 2>&1 &&
   cmake --build "$work/cmake" >>"$work/cmake.log" 2>&1 || { cat "$work/cmake.log" >&2; exit 1; }
