@@ -28,7 +28,6 @@
 #include <thread>
 #include <vector>
 
-#include "ratefile/load_rate_file.h"
 #include "store/large_block_allocator.h"
 #include "support/allocation_counter.h"
 #include "support/library_under_test.h"
@@ -97,7 +96,7 @@ std::unique_ptr<Stores> build(const std::string& name, const std::string& direct
                               const std::string& library_path = UNITRATE_LIBRARY_PATH) {
   auto s = std::make_unique<Stores>();
   s->name = name;
-  const std::string path = directory + "/" + unitrate::RATE_FILE_NAME;
+  const std::string path = directory + "/" + unitrate::bench::RATE_FILE_NAME;
   const std::vector<unitrate::RateRecord> records = read_rate_records(path);
   s->mix = std::make_unique<QueryMix>(records, mix_size(records.size()), MIX_SEED);
   s->library = std::make_unique<unitrate::testing::LibraryUnderTest>(library_path);

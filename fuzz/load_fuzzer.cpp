@@ -1,39 +1,22 @@
-// Fuzzes the loader: arbitrary file contents and call arguments, one or two
-// loads into a fresh store, each compared in full with the reference model;
-// then lookups made from what was loaded.
+// Fuzzes the loader: arbitrary file contents, fed from memory, and call
+// arguments; one or two loads into a fresh store, each compared in full
+// with the reference model; then lookups made from what was loaded.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <string_view>
 
 #include "fuzz_check.h"
 #include "fuzz_inputs.h"
 #include "library_checks.h"
 #include "ratefile/load_rate_file.h"
-#include "ratefile/rate_file_writer.h"
+#include "ratefile/rate_file_input.h"
 #include "reference_model.h"
 
 namespace unitrate::fuzz {
 namespace {
-
-int lowest_free_fd() {
-  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  FUZZ_CHECK(fd >= 0, "cannot open /dev/null");
-  ::close(fd);
-  return fd;
-}
-
-std::string scratch_dir;
-
-void remove_scratch_dir() {
-  std::remove((scratch_dir + "/" + RATE_FILE_NAME).c_str());
-  ::rmdir(scratch_dir.c_str());
-}
 
 int metric_of(const LoadCall& call, bool file_is_metric) {
   switch (call.metric) {
@@ -89,6 +72,16 @@ std::unique_ptr<char[]> expected_tag_of(const LoadCall& call, const std::string&
   return text;
 }
 
+// Loads the case's file straight from its bytes in memory. A missing file
+// is a path that cannot be opened: the empty path names no file.
+int load_case_file(RateStore& store, const LoadCase& c, const char* tag, int metric, int mode,
+                   int scan_only) {
+  if (!c.file_exists) return load_rate_file(store, "", tag, metric, mode, scan_only);
+  RateFileInput input(std::span<const unsigned char>(
+      reinterpret_cast<const unsigned char*>(c.file.data()), c.file.size()));
+  return load_rate_file(store, input, tag, metric, mode, scan_only);
+}
+
 // Lookups for what the model says was filed: each record by its own key
 // and selectors (with blanks around them, which are trimmed), the same
 // with one selector changed, and each category with zero code and
@@ -118,26 +111,8 @@ void check_lookups(const RateStore& store, const ModelStore& model) {
 using namespace unitrate;
 using namespace unitrate::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The loader reads UCE.DAT from the current directory: work in a
-  // private directory, removed at exit.
-  char pattern[] = "/tmp/unitrate-load-fuzzer-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr || ::chdir(pattern) != 0) {
-    std::perror("scratch directory");
-    std::abort();
-  }
-  scratch_dir = pattern;
-  std::atexit(remove_scratch_dir);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const LoadCase c = decode_load_case(data, size);
-  if (c.file_exists) {
-    FUZZ_CHECK(write_file(RATE_FILE_NAME, c.file), "cannot write UCE.DAT");
-  } else {
-    std::remove(RATE_FILE_NAME);
-  }
   const bool file_is_metric =
       c.file.size() >= 8 && model_field_text(std::string_view(c.file).substr(4, 4)) == "MET";
 
@@ -148,11 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int metric = metric_of(call, file_is_metric);
     const int mode = mode_of(call);
     const int scan_only = scan_of(call);
-    // Measured around the call only: libFuzzer itself opens descriptors
-    // now and then (pipes to its symbolizer).
-    const int free_fd = lowest_free_fd();
-    const int got = load_rate_file(store, tag.get(), metric, mode, scan_only);
-    FUZZ_CHECK(lowest_free_fd() == free_fd, "the load left a file descriptor open");
+    const int got = load_case_file(store, c, tag.get(), metric, mode, scan_only);
     const int want =
         model_load(model, ModelFile{c.file_exists, c.file}, tag.get(), metric, mode, scan_only);
     FUZZ_CHECK(got >= -4 && got <= 1, "load result %d", got);

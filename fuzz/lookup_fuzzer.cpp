@@ -2,18 +2,16 @@
 // loaded from a rate file that the library's writer made, each compared
 // with the reference model byte for byte.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <span>
 #include <string>
-
-#include <unistd.h>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "fuzz_inputs.h"
 #include "library_checks.h"
 #include "ratefile/load_rate_file.h"
+#include "ratefile/rate_file_input.h"
 #include "reference_model.h"
 #include "sample_rate_files.h"
 
@@ -68,21 +66,15 @@ using namespace unitrate;
 using namespace unitrate::fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/unitrate-lookup-fuzzer-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr || ::chdir(pattern) != 0) {
-    std::perror("scratch directory");
-    std::abort();
-  }
   const SampleFile file = sample_files().front();
-  FUZZ_CHECK(write_file(RATE_FILE_NAME, file.bytes), "cannot write UCE.DAT");
   loaded = new LoadedStore;
   const int metric = file.metric ? 1 : 0;
-  const int got = load_rate_file(loaded->store, file.expected_tag.c_str(), metric, 0, 0);
+  RateFileInput input(std::span<const unsigned char>(
+      reinterpret_cast<const unsigned char*>(file.bytes.data()), file.bytes.size()));
+  const int got = load_rate_file(loaded->store, input, file.expected_tag.c_str(), metric, 0, 0);
   const int want = model_load(loaded->model, ModelFile{true, file.bytes}, file.expected_tag.c_str(),
                               metric, 0, 0);
   FUZZ_CHECK(got == 1 && want == 1, "sample file loads with %d, model %d", got, want);
-  std::remove(RATE_FILE_NAME);
-  ::rmdir(pattern);
   check_store_matches(loaded->store, loaded->model);
   check_written_records_are_found(*loaded);
   return 0;

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "ratefile/rate_file_format.h"
-#include "ratefile/rate_file_input.h"
 #include "ratefile/record_decoder.h"
 #include "store/rate_key.h"
 #include "store/trim_blanks.h"
@@ -79,9 +78,8 @@ long long scan_categories(RateStore& store, RateFileInput& input) {
 
 }  // namespace
 
-int load_rate_file(RateStore& store, const char* expected_tag, int metric, int mode,
-                   int scan_only) {
-  RateFileInput input(RATE_FILE_NAME);
+int load_rate_file(RateStore& store, RateFileInput& input, const char* expected_tag, int metric,
+                   int mode, int scan_only) {
   if (!input.is_open()) return UNITRATE_LOAD_NO_RECORDS;
   // An empty file, or one that ends inside the header, holds no header.
   if (input.available(HEADER_SIZE) < HEADER_SIZE) return UNITRATE_LOAD_NO_RECORDS;
@@ -105,6 +103,12 @@ int load_rate_file(RateStore& store, const char* expected_tag, int metric, int m
     result = UNITRATE_LOAD_CATEGORY_ZERO_ONLY;
   }
   return result;
+}
+
+int load_rate_file(RateStore& store, const char* path, const char* expected_tag, int metric,
+                   int mode, int scan_only) {
+  RateFileInput input(path);
+  return load_rate_file(store, input, expected_tag, metric, mode, scan_only);
 }
 
 }  // namespace unitrate

@@ -1,9 +1,18 @@
-// The exported load entry point: hands over to the loader and nothing else.
+// The exported load entry point: hands the store and the rate file's name
+// over to the loader and does nothing else.
 #include "unitrate.h"
 
 #include "ratefile/load_rate_file.h"
 
+namespace {
+
+// The file that every load reads, relative to the current directory.
+constexpr const char* RATE_FILE_NAME = "UCE.DAT";
+
+}  // namespace
+
 extern "C" UNITRATE_API int load_unit_rate_data(const char* expected_tag, int metric, int mode,
                                                 int scan_only) {
-  return unitrate::load_rate_file(unitrate::rate_store(), expected_tag, metric, mode, scan_only);
+  return unitrate::load_rate_file(unitrate::rate_store(), RATE_FILE_NAME, expected_tag, metric,
+                                  mode, scan_only);
 }

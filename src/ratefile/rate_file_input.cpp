@@ -72,12 +72,22 @@ std::size_t FileHandle::read(unsigned char* into, std::size_t size) noexcept {
 
 #endif
 
-RateFileInput::RateFileInput(const char* path) : file_(path) {
-  if (!file_.is_open()) return;
+RateFileInput::RateFileInput(const char* path) : file_(std::in_place, path) {
+  if (!file_->is_open()) return;
   buffer_.reset(new unsigned char[BLOCK_SIZE]);
-  left_to_read_ = file_.size_at_open();
+  bytes_ = buffer_.get();
+  size_hint_ = file_->size_at_open();
+  left_to_read_ = size_hint_;
   bounded_ = left_to_read_ != 0;
+  is_open_ = true;
 }
+
+RateFileInput::RateFileInput(std::span<const unsigned char> bytes) noexcept
+    : bytes_(bytes.data()),
+      end_(bytes.size()),
+      size_hint_(bytes.size()),
+      at_end_(true),
+      is_open_(true) {}
 
 std::size_t RateFileInput::available(std::size_t want) noexcept {
   if (want > BLOCK_SIZE) want = BLOCK_SIZE;
@@ -85,7 +95,8 @@ std::size_t RateFileInput::available(std::size_t want) noexcept {
     const std::size_t have = end_ - begin_;
     return have < want ? have : want;
   }
-  // Move the unread tail to the front and fill the rest in large reads.
+  // Only a file gets here: move the unread tail to the front of its
+  // buffer and fill the rest in large reads.
   const std::size_t have = end_ - begin_;
   if (have != 0 && begin_ != 0) std::memmove(buffer_.get(), buffer_.get() + begin_, have);
   begin_ = 0;
@@ -93,7 +104,7 @@ std::size_t RateFileInput::available(std::size_t want) noexcept {
   while (end_ < want) {
     std::size_t room = BLOCK_SIZE - end_;
     if (bounded_ && room > left_to_read_) room = static_cast<std::size_t>(left_to_read_);
-    const std::size_t got = room == 0 ? 0 : file_.read(buffer_.get() + end_, room);
+    const std::size_t got = room == 0 ? 0 : file_->read(buffer_.get() + end_, room);
     if (got == 0) {
       at_end_ = true;
       break;

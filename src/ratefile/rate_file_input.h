@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <span>
 
 namespace unitrate {
 
@@ -33,37 +35,50 @@ class FileHandle {
   unsigned long long size_at_open_ = 0;
 };
 
-// Buffered input of a whole file, read in large blocks. A regular file is
-// read up to the size it had when it was opened, so a file that another
-// process keeps appending to cannot keep the reader going for ever; a file
-// that shrinks meanwhile simply ends early.
+// The bytes of a rate file as the loader takes them: from a file, read in
+// large blocks, or from bytes already in memory. Either way the loader
+// sees the same three calls: available(), data() and consume().
+//
+// A regular file is read up to the size it had when it was opened, so a
+// file that another process keeps appending to cannot keep the reader
+// going for ever; a file that shrinks meanwhile simply ends early. Bytes
+// in memory are used where they lie, without a copy.
 class RateFileInput {
  public:
+  // Opens `path` read-only (see FileHandle); is_open() tells whether that
+  // worked.
   explicit RateFileInput(const char* path);
+  // The bytes of a whole rate file, which must outlive the input. Always
+  // open.
+  explicit RateFileInput(std::span<const unsigned char> bytes) noexcept;
 
-  bool is_open() const noexcept { return file_.is_open(); }
+  bool is_open() const noexcept { return is_open_; }
 
-  // Buffers up to `want` bytes (at most block_size()) and returns how many
-  // are buffered: fewer than `want` only when the file ends first.
+  // Makes up to `want` bytes (at most block_size()) available at data()
+  // and returns how many are: fewer than `want` only when the input ends
+  // first.
   std::size_t available(std::size_t want) noexcept;
-  const unsigned char* data() const noexcept { return buffer_.get() + begin_; }
+  const unsigned char* data() const noexcept { return bytes_ + begin_; }
   void consume(std::size_t count) noexcept { begin_ += count; }
 
-  // The number of bytes the file is expected to hold, 0 if unknown.
-  unsigned long long size_hint() const noexcept { return file_.size_at_open(); }
+  // The number of bytes the input is expected to hold, 0 if unknown.
+  unsigned long long size_hint() const noexcept { return size_hint_; }
 
   static constexpr std::size_t block_size() noexcept { return BLOCK_SIZE; }
 
  private:
   static constexpr std::size_t BLOCK_SIZE = std::size_t{256} * 1024;
 
-  FileHandle file_;
-  std::unique_ptr<unsigned char[]> buffer_;
-  std::size_t begin_ = 0;
+  std::optional<FileHandle> file_;           // none for bytes in memory
+  std::unique_ptr<unsigned char[]> buffer_;  // a file's read buffer
+  const unsigned char* bytes_ = nullptr;     // buffer_, or the bytes in memory
+  std::size_t begin_ = 0;                    // unread bytes: bytes_[begin_, end_)
   std::size_t end_ = 0;
+  unsigned long long size_hint_ = 0;
   unsigned long long left_to_read_ = 0;  // for a regular file of known size
   bool bounded_ = false;
-  bool at_end_ = false;
+  bool at_end_ = false;  // nothing more to read: from the start for memory
+  bool is_open_ = false;
 };
 
 }  // namespace unitrate

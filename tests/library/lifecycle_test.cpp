@@ -24,8 +24,9 @@ using testing::rate_record;
 using testing::write_rate_file;
 
 TEST(Lifecycle, UnloadReallyLeavesTheProcessAndReloadStartsEmpty) {
-  testing::ScratchDir dir;
-  write_rate_file({"T", ""}, {rate_record(1, 1, 1, {"S"}, "T", "", -999.0F, -999.0F)});
+  testing::CurrentScratchDir dir;
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""},
+                  {rate_record(1, 1, 1, {"S"}, "T", "", -999.0F, -999.0F)});
   LibraryUnderTest library;
   for (int cycle = 0; cycle < 3; ++cycle) {
     LookupOutputs out;
@@ -40,8 +41,9 @@ TEST(Lifecycle, UnloadReallyLeavesTheProcessAndReloadStartsEmpty) {
 }
 
 TEST(Lifecycle, ThreadsMakingTheirFirstCallTogetherShareOneStore) {
-  testing::ScratchDir dir;
-  write_rate_file({"T", ""}, {rate_record(2, 0, 9, {"S"}, "", "C", -999.0F, -999.0F)});
+  testing::CurrentScratchDir dir;
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""},
+                  {rate_record(2, 0, 9, {"S"}, "", "C", -999.0F, -999.0F)});
   LibraryUnderTest library;
   constexpr int threads = 8;
   std::atomic<int> waiting{threads};
@@ -91,8 +93,9 @@ class InaccessiblePage {
 };
 
 TEST(Lifecycle, LookupThatEndsBeforeTheSelectorStepReadsNoSelector) {
-  testing::ScratchDir dir;
-  write_rate_file({"T", ""}, {rate_record(1, 1, 1, {"S"}, "T", "", -999.0F, -999.0F)});
+  testing::CurrentScratchDir dir;
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""},
+                  {rate_record(1, 1, 1, {"S"}, "T", "", -999.0F, -999.0F)});
   LibraryUnderTest library;
   ASSERT_EQ(library.load("T", 0, 0, 0), 1);
   InaccessiblePage page;
@@ -109,8 +112,9 @@ TEST(Lifecycle, LookupThatEndsBeforeTheSelectorStepReadsNoSelector) {
 }
 
 TEST(Lifecycle, LookupLeavesTheCallersTextsAsTheyWere) {
-  testing::ScratchDir dir;
-  write_rate_file({"T", ""}, {rate_record(1, 1, 1, {"S"}, "T", "", -999.0F, -999.0F)});
+  testing::CurrentScratchDir dir;
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""},
+                  {rate_record(1, 1, 1, {"S"}, "T", "", -999.0F, -999.0F)});
   LibraryUnderTest library;
   ASSERT_EQ(library.load(" T ", 0, 0, 0), 1);
   char selector[] = "  S\t";

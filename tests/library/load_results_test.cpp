@@ -31,7 +31,7 @@ class LoadResults : public ::testing::Test {
     return testing::lookup(library, Query{category, 1, 0, "S"}, out) == 8;
   }
 
-  testing::ScratchDir dir;
+  testing::CurrentScratchDir dir;
   LibraryUnderTest library;
 };
 
@@ -47,7 +47,7 @@ class HeaderCheck : public LoadResults, public ::testing::WithParamInterface<Hea
 
 TEST_P(HeaderCheck, ComparesTrimmedTagAndUnitSystem) {
   const HeaderCase& c = GetParam();
-  write_rate_file_bytes(c.header + testing::record_bytes(record_in(1)));
+  write_rate_file_bytes(testing::RATE_FILE_NAME, c.header + testing::record_bytes(record_in(1)));
   EXPECT_EQ(library.load(c.expected_tag, c.metric, 0, 0), c.expected_result);
   EXPECT_EQ(holds(1), c.expected_result == 1);
 }
@@ -81,17 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoadResults, NoFileEmptyFileAndShortFilesGiveZero) {
   EXPECT_EQ(library.load("", 0, 1, 0), 0);
   for (std::size_t size = 0; size < 8; ++size) {
-    write_rate_file_bytes(std::string(size, '\0'));
+    write_rate_file_bytes(testing::RATE_FILE_NAME, std::string(size, '\0'));
     EXPECT_EQ(library.load("", 0, 1, 0), 0) << size << " bytes";
   }
 }
 
 TEST_F(LoadResults, RecordCountDecidesBetweenOneAndZero) {
-  write_rate_file({"T", ""}, {});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {});
   EXPECT_EQ(library.load("T", 0, 0, 0), 0);
-  write_rate_file({"T", ""}, {record_in(1)});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(1)});
   EXPECT_EQ(library.load("T", 0, 0, 0), 1);
-  write_rate_file({"T", ""}, {record_in(2), record_in(3)});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(2), record_in(3)});
   EXPECT_EQ(library.load("T", 0, 0, 0), 1);
   EXPECT_TRUE(holds(1));
   EXPECT_TRUE(holds(2));
@@ -99,53 +99,53 @@ TEST_F(LoadResults, RecordCountDecidesBetweenOneAndZero) {
 }
 
 TEST_F(LoadResults, ModeOneNeedsCategoryZeroFromThisOrAnEarlierLoad) {
-  write_rate_file({"T", ""}, {});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {});
   EXPECT_EQ(library.load("T", 0, 1, 0), -3);  // header only, no category 0
-  write_rate_file({"T", ""}, {record_in(3)});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(3)});
   EXPECT_EQ(library.load("T", 0, 1, 0), -3);
   EXPECT_TRUE(holds(3));  // filed all the same
-  write_rate_file({"T", ""}, {record_in(0)});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(0)});
   EXPECT_EQ(library.load("T", 0, 1, 0), 1);
-  write_rate_file({"T", ""}, {record_in(4)});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(4)});
   EXPECT_EQ(library.load("T", 0, 1, 0), 1);  // 0 is there from before
-  write_rate_file({"T", ""}, {});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {});
   EXPECT_EQ(library.load("T", 0, 1, 0), 0);
 }
 
 TEST_F(LoadResults, ModeTwoRejectsCategoryZeroAlone) {
-  write_rate_file({"T", ""}, {});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {});
   EXPECT_EQ(library.load("T", 0, 2, 0), 0);  // empty set
-  write_rate_file({"T", ""}, {record_in(0), record_in(0)});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(0), record_in(0)});
   EXPECT_EQ(library.load("T", 0, 2, 0), -4);
   EXPECT_TRUE(holds(0));  // filed all the same
-  write_rate_file({"T", ""}, {});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {});
   EXPECT_EQ(library.load("T", 0, 2, 0), -4);  // {0} from before
-  write_rate_file({"T", ""}, {record_in(3)});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(3)});
   EXPECT_EQ(library.load("T", 0, 2, 0), 1);  // {0, 3}
 }
 
 TEST_F(LoadResults, ModeTwoWithoutCategoryZeroPasses) {
-  write_rate_file({"T", ""}, {record_in(3)});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(3)});
   EXPECT_EQ(library.load("T", 0, 2, 0), 1);
 }
 
 TEST_F(LoadResults, OtherModesCheckNothing) {
-  write_rate_file({"T", ""}, {record_in(0)});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(0)});
   for (const int mode : {0, 3, 5, -1}) EXPECT_EQ(library.load("T", 0, mode, 0), 1) << mode;
 }
 
 TEST_F(LoadResults, ModeChecksNeedAMatchingHeader) {
-  write_rate_file({"T", "MET"}, {record_in(3)});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", "MET"}, {record_in(3)});
   EXPECT_EQ(library.load("X", 1, 1, 0), -1);
   EXPECT_EQ(library.load("T", 0, 1, 0), -2);
   EXPECT_FALSE(holds(3));
 }
 
 TEST_F(LoadResults, ScanOnlyGathersCategoriesForTheModeChecksButFilesNothing) {
-  write_rate_file({"T", ""}, {record_in(3)});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(3)});
   EXPECT_EQ(library.load("T", 0, 1, 1), -3);
   EXPECT_FALSE(holds(3));
-  write_rate_file({"T", ""}, {record_in(0)});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(0)});
   EXPECT_EQ(library.load("T", 0, 2, 1), 1);  // {0, 3}
   EXPECT_EQ(library.load("T", 0, 1, 1), 1);
   EXPECT_FALSE(holds(0));
@@ -155,18 +155,18 @@ TEST_F(LoadResults, ScanOnlyGathersCategoriesForTheModeChecksButFilesNothing) {
 }
 
 TEST_F(LoadResults, ScanOnlyCountsALastRecordThatHoldsItsCategory) {
-  write_rate_file({"T", ""}, {}, std::string("\x00\x00\x00\x00", 4));
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {}, std::string("\x00\x00\x00\x00", 4));
   EXPECT_EQ(library.load("T", 0, 2, 1), -4);  // category 0 gathered, alone
-  write_rate_file({"T", ""}, {}, std::string("\x05\x00\x00", 3));
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {}, std::string("\x05\x00\x00", 3));
   EXPECT_EQ(library.load("T", 0, 0, 1), 0);
 }
 
 TEST_F(LoadResults, FullLoadIgnoresATrailingFragment) {
   const std::string fragment = testing::record_bytes(record_in(0)).substr(0, 152);
-  write_rate_file({"T", ""}, {record_in(3)}, fragment);
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(3)}, fragment);
   EXPECT_EQ(library.load("T", 0, 1, 0), -3);  // the fragment's category 0 is not gathered
   EXPECT_FALSE(holds(0));
-  write_rate_file({"T", ""}, {}, fragment);
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {}, fragment);
   EXPECT_EQ(library.load("T", 0, 0, 0), 0);
 }
 

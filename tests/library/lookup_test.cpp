@@ -27,7 +27,7 @@ constexpr std::uint32_t SIGNALLING_NAN = 0x7F800001U;
 class Lookup : public ::testing::Test {
  protected:
   void load(const std::vector<RateFileRecord>& records) {
-    write_rate_file({"T", ""}, records);
+    write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, records);
     ASSERT_EQ(library.load("T", 0, 0, 0), records.empty() ? 0 : 1);
   }
   int find(const Query& query) {
@@ -35,7 +35,7 @@ class Lookup : public ::testing::Test {
     return testing::lookup(library, query, out);
   }
 
-  testing::ScratchDir dir;
+  testing::CurrentScratchDir dir;
   LibraryUnderTest library;
   LookupOutputs out;
 };
@@ -220,7 +220,8 @@ TEST_F(Lookup, ChangedFileLoadedSecondComesBehindTheFirst) {
 }
 
 TEST_F(Lookup, ScanOnlyLoadsLeaveNothingToFind) {
-  write_rate_file({"T", ""}, {rate_record(1, 0, 1, {"S"}, "T", "", ABSENT, ABSENT)});
+  write_rate_file(testing::RATE_FILE_NAME, {"T", ""},
+                  {rate_record(1, 0, 1, {"S"}, "T", "", ABSENT, ABSENT)});
   ASSERT_EQ(library.load("T", 0, 0, 1), 1);
   EXPECT_EQ(find({1, 1, 0, "S"}), 0);  // category 1 and subcategory 0 are known
   EXPECT_TRUE(out.all_untouched());

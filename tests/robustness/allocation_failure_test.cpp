@@ -87,6 +87,7 @@ class EveryAllocationFails : public ::testing::TestWithParam<FailureKind> {};
 
 TEST_P(EveryAllocationFails, InALoadOnTopOfAnEarlierOne) {
   testing::ScratchDir dir;
+  const std::string path = dir.rate_file();
   const std::vector<RateFileRecord> earlier = many_records(50, 1000);
   const std::vector<RateFileRecord> records = many_records(LOAD_RECORDS, 0);
   const std::string earlier_file = encode_rate_file({"OLD", ""}, earlier);
@@ -96,15 +97,15 @@ TEST_P(EveryAllocationFails, InALoadOnTopOfAnEarlierOne) {
   std::size_t k = 1;
   for (;; ++k) {
     RateStore store;
-    testing::write_rate_file_bytes(earlier_file);
-    ASSERT_EQ(load_rate_file(store, "OLD", 0, 7, 0), 1);
-    testing::write_rate_file_bytes(file);
+    testing::write_rate_file_bytes(path, earlier_file);
+    ASSERT_EQ(load_rate_file(store, path.c_str(), "OLD", 0, 7, 0), 1);
+    testing::write_rate_file_bytes(path, file);
 
     bool threw = false;
     int result = 99;
     testing::fail_allocation(k, GetParam());
     try {
-      result = load_rate_file(store, "NEW", 1, 1, 0);
+      result = load_rate_file(store, path.c_str(), "NEW", 1, 1, 0);
     } catch (const std::bad_alloc&) {
       threw = true;
     }
@@ -138,7 +139,7 @@ TEST_P(EveryAllocationFails, InALoadOnTopOfAnEarlierOne) {
     }
 
     // A later load works and appends behind what is there.
-    ASSERT_EQ(load_rate_file(store, "NEW", 1, 0, 0), 1);
+    ASSERT_EQ(load_rate_file(store, path.c_str(), "NEW", 1, 0, 0), 1);
     EXPECT_EQ(store.rates.size, earlier.size() + filed + records.size());
     EXPECT_TRUE(filed_in_order(store, static_cast<std::uint32_t>(earlier.size()) + filed, records,
                                static_cast<std::uint32_t>(records.size())));
@@ -151,8 +152,9 @@ TEST_P(EveryAllocationFails, InALoadOnTopOfAnEarlierOne) {
 
 TEST_P(EveryAllocationFails, InAScanOnlyLoad) {
   testing::ScratchDir dir;
+  const std::string path = dir.rate_file();
   const std::vector<RateFileRecord> records = many_records(400, 0);
-  testing::write_rate_file_bytes(encode_rate_file({"T", ""}, records));
+  testing::write_rate_file_bytes(path, encode_rate_file({"T", ""}, records));
   const std::set<int> descriptors = testing::open_descriptors();
   std::size_t k = 1;
   for (;; ++k) {
@@ -160,7 +162,7 @@ TEST_P(EveryAllocationFails, InAScanOnlyLoad) {
     bool threw = false;
     testing::fail_allocation(k, GetParam());
     try {
-      load_rate_file(store, "T", 0, 0, 1);
+      load_rate_file(store, path.c_str(), "T", 0, 0, 1);
     } catch (const std::bad_alloc&) {
       threw = true;
     }
@@ -169,7 +171,7 @@ TEST_P(EveryAllocationFails, InAScanOnlyLoad) {
     ASSERT_TRUE(threw);
     EXPECT_EQ(testing::open_descriptors(), descriptors);
     EXPECT_EQ(store.rates.size, 0U);
-    ASSERT_EQ(load_rate_file(store, "T", 0, 0, 1), 1);
+    ASSERT_EQ(load_rate_file(store, path.c_str(), "T", 0, 0, 1), 1);
     EXPECT_EQ(store.categories.size(), 37U);
     EXPECT_EQ(store.subcategories, (std::set<std::int32_t>{0}));
   }
@@ -181,10 +183,11 @@ TEST_P(EveryAllocationFails, NeverInALookup) {
   // A lookup allocates nothing, so there is no allocation to fail: the
   // failure armed for the first allocation is never reached.
   testing::ScratchDir dir;
+  const std::string path = dir.rate_file();
   const std::vector<RateFileRecord> records = many_records(300, 0);
-  testing::write_rate_file_bytes(encode_rate_file({"T", ""}, records));
+  testing::write_rate_file_bytes(path, encode_rate_file({"T", ""}, records));
   RateStore store;
-  ASSERT_EQ(load_rate_file(store, "T", 0, 0, 0), 1);
+  ASSERT_EQ(load_rate_file(store, path.c_str(), "T", 0, 0, 0), 1);
   std::vector<int> results;
   results.reserve(2 * records.size());
   char text[29];
@@ -221,9 +224,9 @@ TEST_P(EveryAllocationFails, NeverWhenTheStoreIsCreated) {
 // Through the real shared library, each attempt in a fresh copy so that
 // the failing call is the one that creates the store.
 TEST_P(EveryAllocationFails, InTheFirstCallThroughTheLibrary) {
-  testing::ScratchDir dir;
+  testing::CurrentScratchDir dir;
   const std::vector<RateFileRecord> records = many_records(500, 0);
-  testing::write_rate_file_bytes(encode_rate_file({"T", ""}, records));
+  testing::write_rate_file_bytes(testing::RATE_FILE_NAME, encode_rate_file({"T", ""}, records));
   const std::set<int> descriptors = testing::open_descriptors();
 
   // The first call a lookup: it reaches no allocation at all.

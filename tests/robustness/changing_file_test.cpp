@@ -70,22 +70,24 @@ const std::size_t RECORDS_IN_FIRST_BLOCK = (BLOCK - HEADER_SIZE) / RECORD_SIZE;
   return ::testing::AssertionSuccess();
 }
 
-void resize_file(std::size_t size) {
-  ASSERT_EQ(::truncate(RATE_FILE_NAME, static_cast<off_t>(size)), 0);
+void resize_file(const std::string& path, std::size_t size) {
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
 }
 
-void append_to_file(const std::string& bytes) {
-  const int fd = ::open(RATE_FILE_NAME, O_WRONLY | O_APPEND);
+void append_to_file(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   ::close(fd);
 }
 
-// Loads with the hook in place, and checks that no descriptor stays open.
-int load_with_hook(RateStore& store, testing::ReadHook hook, int scan_only = 0) {
+// Loads the file at `path` with the hook in place, and checks that no
+// descriptor stays open.
+int load_with_hook(RateStore& store, const std::string& path, testing::ReadHook hook,
+                   int scan_only = 0) {
   const std::set<int> before = testing::open_descriptors();
   testing::set_read_hook(std::move(hook));
-  const int result = load_rate_file(store, "T", 0, 0, scan_only);
+  const int result = load_rate_file(store, path.c_str(), "T", 0, 0, scan_only);
   testing::clear_read_hook();
   EXPECT_EQ(testing::open_descriptors(), before) << "a descriptor was left open";
   return result;
@@ -104,10 +106,11 @@ class FileCutWhileRead : public ::testing::TestWithParam<ResizeCase> {};
 TEST_P(FileCutWhileRead, FilesOnlyTheWholeRecordsItStillRead) {
   const ResizeCase& c = GetParam();
   testing::ScratchDir dir;
-  testing::write_rate_file_bytes(file_bytes());
+  const std::string path = dir.rate_file();
+  testing::write_rate_file_bytes(path, file_bytes());
   RateStore store;
-  const int result = load_with_hook(store, [&](int call, int) {
-    if (call == c.before_read) resize_file(c.new_size);
+  const int result = load_with_hook(store, path, [&](int call, int) {
+    if (call == c.before_read) resize_file(path, c.new_size);
     return ReadAction::proceed;
   });
   EXPECT_EQ(result, c.expected_result);
@@ -130,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FileGrowingWhileRead, IsReadOnlyUpToItsSizeWhenOpened) {
   testing::ScratchDir dir;
-  testing::write_rate_file_bytes(file_bytes());
+  const std::string path = dir.rate_file();
+  testing::write_rate_file_bytes(path, file_bytes());
   const std::string more = testing::record_bytes(rate_record(99, 9, 9, {"S"}, "late", "", 1, 1));
   RateStore store;
   // Another writer appends a block's worth of records before every read,
@@ -138,9 +142,9 @@ TEST(FileGrowingWhileRead, IsReadOnlyUpToItsSizeWhenOpened) {
   std::string block;
   while (block.size() < BLOCK) block += more;
   int reads = 0;
-  const int result = load_with_hook(store, [&](int call, int) {
+  const int result = load_with_hook(store, path, [&](int call, int) {
     reads = call;
-    append_to_file(block);
+    append_to_file(path, block);
     return ReadAction::proceed;
   });
   EXPECT_EQ(result, 1);
@@ -152,24 +156,27 @@ TEST(FileGrowingWhileRead, IsReadOnlyUpToItsSizeWhenOpened) {
 
 TEST(FileReadError, EndsTheInputLikeTheEndOfTheFile) {
   testing::ScratchDir dir;
-  testing::write_rate_file_bytes(file_bytes());
+  const std::string path = dir.rate_file();
+  testing::write_rate_file_bytes(path, file_bytes());
   RateStore store;
-  const int result = load_with_hook(
-      store, [](int call, int) { return call == 2 ? ReadAction::fail : ReadAction::proceed; });
+  const int result = load_with_hook(store, path, [](int call, int) {
+    return call == 2 ? ReadAction::fail : ReadAction::proceed;
+  });
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(holds_first_records(store, RECORDS_IN_FIRST_BLOCK));
   // A read error before the header is like an empty file.
   RateStore other;
-  EXPECT_EQ(load_with_hook(other, [](int, int) { return ReadAction::fail; }), 0);
+  EXPECT_EQ(load_with_hook(other, path, [](int, int) { return ReadAction::fail; }), 0);
   EXPECT_TRUE(holds_first_records(other, 0));
 }
 
 TEST(FileReadInterrupted, IsRetriedAndLosesNothing) {
   testing::ScratchDir dir;
-  testing::write_rate_file_bytes(file_bytes());
+  const std::string path = dir.rate_file();
+  testing::write_rate_file_bytes(path, file_bytes());
   RateStore store;
   // Every read is interrupted once before it succeeds.
-  const int result = load_with_hook(store, [](int call, int) {
+  const int result = load_with_hook(store, path, [](int call, int) {
     return call % 2 == 1 ? ReadAction::interrupt : ReadAction::proceed;
   });
   EXPECT_EQ(result, 1);
@@ -178,16 +185,16 @@ TEST(FileReadInterrupted, IsRetriedAndLosesNothing) {
 
 TEST(FileCutWhileScanned, GathersNoCategoryFromBytesItDoesNotHold) {
   testing::ScratchDir dir;
-  testing::write_rate_file_bytes(file_bytes());
+  const std::string path = dir.rate_file();
+  testing::write_rate_file_bytes(path, file_bytes());
   RateStore store;
   // Cut two bytes into the category of record 3000 (category 0), after
   // the first block: record 2999's category (49) is the last gathered.
   const std::size_t cut = HEADER_SIZE + RECORD_SIZE * 3000 + 2;
-  std::vector<RateFileRecord> scanned(file_records().begin(), file_records().begin() + 3000);
   const int result = load_with_hook(
-      store,
+      store, path,
       [&](int call, int) {
-        if (call == 2) resize_file(cut);
+        if (call == 2) resize_file(path, cut);
         return ReadAction::proceed;
       },
       1);
@@ -197,13 +204,14 @@ TEST(FileCutWhileScanned, GathersNoCategoryFromBytesItDoesNotHold) {
   EXPECT_EQ(store.subcategories, (std::set<std::int32_t>{0}));
 }
 
-// A FIFO as UCE.DAT, opened for writing by the test first (read and write,
-// which does not wait for a reader), so that the loader finds a writer.
+// A FIFO as the rate file, opened for writing by the test first (read and
+// write, which does not wait for a reader), so that the loader finds a
+// writer.
 class FifoFile {
  public:
-  FifoFile() {
-    EXPECT_EQ(::mkfifo(RATE_FILE_NAME, 0600), 0);
-    writer_ = ::open(RATE_FILE_NAME, O_RDWR | O_CLOEXEC);
+  explicit FifoFile(const std::string& path) {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    writer_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     EXPECT_GE(writer_, 0);
   }
   ~FifoFile() { close_writer(); }
@@ -231,7 +239,8 @@ void write_in_pieces(int fd, const std::string& bytes, std::size_t cut) {
 
 TEST(FifoFile, FedByAnotherProcessIsReadToItsEnd) {
   testing::ScratchDir dir;
-  FifoFile fifo;
+  const std::string path = dir.rate_file();
+  FifoFile fifo(path);
   // More than the pipe holds, so that writer and loader take turns.
   const std::string bytes = encode_rate_file(
       {"T", ""},
@@ -245,7 +254,7 @@ TEST(FifoFile, FedByAnotherProcessIsReadToItsEnd) {
   fifo.close_writer();  // the child holds the only writer now
   RateStore store;
   const std::set<int> before = testing::open_descriptors();
-  EXPECT_EQ(load_rate_file(store, "T", 0, 0, 0), 1);
+  EXPECT_EQ(load_rate_file(store, path.c_str(), "T", 0, 0, 0), 1);
   EXPECT_EQ(testing::open_descriptors(), before);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -254,7 +263,8 @@ TEST(FifoFile, FedByAnotherProcessIsReadToItsEnd) {
 
 TEST(FifoFile, CutShortByAThreadFilesOnlyWholeRecords) {
   testing::ScratchDir dir;
-  FifoFile fifo;
+  const std::string path = dir.rate_file();
+  FifoFile fifo(path);
   const std::string bytes = encode_rate_file(
       {"T", ""}, std::vector<RateFileRecord>(file_records().begin(), file_records().begin() + 900));
   std::thread writer([&] {
@@ -262,7 +272,7 @@ TEST(FifoFile, CutShortByAThreadFilesOnlyWholeRecords) {
     fifo.close_writer();
   });
   RateStore store;
-  EXPECT_EQ(load_rate_file(store, "T", 0, 0, 0), 1);
+  EXPECT_EQ(load_rate_file(store, path.c_str(), "T", 0, 0, 0), 1);
   writer.join();
   EXPECT_TRUE(holds_first_records(store, 899));
 }
@@ -270,7 +280,7 @@ TEST(FifoFile, CutShortByAThreadFilesOnlyWholeRecords) {
 // Runs a load that must return on its own; should it wait for ever, a
 // writer is connected after a minute so that the test can fail instead of
 // hanging.
-int load_that_must_not_wait(RateStore& store, bool& had_to_rescue) {
+int load_that_must_not_wait(RateStore& store, const std::string& path, bool& had_to_rescue) {
   std::mutex m;
   std::condition_variable cv;
   bool done = false;
@@ -279,10 +289,10 @@ int load_that_must_not_wait(RateStore& store, bool& had_to_rescue) {
     std::unique_lock<std::mutex> lock(m);
     if (cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) return;
     had_to_rescue = true;
-    const int fd = ::open(RATE_FILE_NAME, O_WRONLY | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0) ::close(fd);
   });
-  const int result = load_rate_file(store, "T", 0, 0, 0);
+  const int result = load_rate_file(store, path.c_str(), "T", 0, 0, 0);
   {
     const std::lock_guard<std::mutex> lock(m);
     done = true;
@@ -294,32 +304,37 @@ int load_that_must_not_wait(RateStore& store, bool& had_to_rescue) {
 
 TEST(FifoFile, WithoutAnyWriterGivesZeroAtOnce) {
   testing::ScratchDir dir;
-  ASSERT_EQ(::mkfifo(RATE_FILE_NAME, 0600), 0);
+  const std::string path = dir.rate_file();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   RateStore store;
   const std::set<int> before = testing::open_descriptors();
   bool rescued = false;
-  EXPECT_EQ(load_that_must_not_wait(store, rescued), 0);
+  EXPECT_EQ(load_that_must_not_wait(store, path, rescued), 0);
   EXPECT_FALSE(rescued) << "the load waited for a writer to open the FIFO";
   EXPECT_EQ(testing::open_descriptors(), before);
 }
 
 TEST(NotAReadableFile, GivesZeroAndChangesNothing) {
   testing::ScratchDir dir;
+  const std::string path = dir.rate_file();
   RateStore store;
   // A directory, a dangling symbolic link, a path through a file.
-  ASSERT_EQ(::mkdir(RATE_FILE_NAME, 0700), 0);
-  EXPECT_EQ(load_rate_file(store, "", 0, 1, 0), 0);
-  ASSERT_EQ(::rmdir(RATE_FILE_NAME), 0);
-  ASSERT_EQ(::symlink("nowhere/UCE.DAT", RATE_FILE_NAME), 0);
-  EXPECT_EQ(load_rate_file(store, "", 0, 1, 0), 0);
+  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+  EXPECT_EQ(load_rate_file(store, path.c_str(), "", 0, 1, 0), 0);
+  ASSERT_EQ(::rmdir(path.c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere/UCE.DAT", path.c_str()), 0);
+  EXPECT_EQ(load_rate_file(store, path.c_str(), "", 0, 1, 0), 0);
+  testing::write_rate_file_bytes(dir.file("plain"), file_bytes());
+  EXPECT_EQ(load_rate_file(store, dir.file("plain/UCE.DAT").c_str(), "", 0, 1, 0), 0);
   EXPECT_EQ(store.rates.size, 0U);
   EXPECT_TRUE(store.categories.empty());
 }
 
 TEST(NotAReadableFile, WithoutReadPermissionGivesZero) {
   testing::ScratchDir dir;
-  testing::write_rate_file_bytes(file_bytes());
-  ASSERT_EQ(::chmod(RATE_FILE_NAME, 0), 0);
+  const std::string path = dir.rate_file();
+  testing::write_rate_file_bytes(path, file_bytes());
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   // Root reads whatever the mode says: load as an unprivileged user in a
   // child process then. Its exit code is the result, shifted to be >= 0.
@@ -328,7 +343,7 @@ TEST(NotAReadableFile, WithoutReadPermissionGivesZero) {
   if (child == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
     RateStore store;
-    const int result = load_rate_file(store, "T", 0, 0, 0);
+    const int result = load_rate_file(store, path.c_str(), "T", 0, 0, 0);
     ::_exit(store.rates.size == 0 ? result + 10 : 101);
   }
   int status = 0;

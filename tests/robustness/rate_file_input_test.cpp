@@ -1,11 +1,13 @@
-// The buffered file input on its own, in the uses the loader does not
-// make: a request beyond one block, a file that could not be opened, a
-// FIFO that delivers its bytes in pieces, asked again after its end.
+// The rate file input on its own, in the uses the loader does not make: a
+// request beyond one block, a file that could not be opened, a FIFO that
+// delivers its bytes in pieces, asked again after its end; and bytes in
+// memory, which are used where they lie.
 #include "ratefile/rate_file_input.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 
 #include <fcntl.h>
@@ -21,17 +23,40 @@ namespace {
 TEST(RateFileInput, NeverBuffersMoreThanOneBlock) {
   testing::ScratchDir dir;
   const std::size_t block = RateFileInput::block_size();
-  testing::write_rate_file_bytes(std::string(block + 1000, 'x'));
-  RateFileInput input("UCE.DAT");
-  ASSERT_TRUE(input.is_open());
-  EXPECT_EQ(input.available(block + 500), block);
-  input.consume(block);
-  EXPECT_EQ(input.available(block), 1000U);
+  const std::string bytes(block + 1000, 'x');
+  testing::write_rate_file_bytes(dir.rate_file(), bytes);
+  RateFileInput file(dir.rate_file().c_str());
+  RateFileInput memory(std::span<const unsigned char>(
+      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+  for (RateFileInput* input : {&file, &memory}) {
+    ASSERT_TRUE(input->is_open());
+    EXPECT_EQ(input->size_hint(), bytes.size());
+    EXPECT_EQ(input->available(block + 500), block);
+    input->consume(block);
+    EXPECT_EQ(input->available(block), 1000U);
+    input->consume(1000);
+    EXPECT_EQ(input->available(1), 0U);
+  }
+}
+
+TEST(RateFileInput, OfBytesInMemoryUsesThemWhereTheyLie) {
+  const std::string bytes = "header..record";
+  const auto* first = reinterpret_cast<const unsigned char*>(bytes.data());
+  RateFileInput input(std::span<const unsigned char>(first, bytes.size()));
+  ASSERT_EQ(input.available(8), 8U);
+  EXPECT_EQ(input.data(), first);
+  input.consume(8);
+  EXPECT_EQ(input.available(153), 6U);
+  EXPECT_EQ(input.data(), first + 8);
+  // No bytes at all is an open input that ends at once.
+  RateFileInput empty(std::span<const unsigned char>{});
+  EXPECT_TRUE(empty.is_open());
+  EXPECT_EQ(empty.available(8), 0U);
 }
 
 TEST(RateFileInput, ThatCouldNotBeOpenedHoldsNothing) {
   testing::ScratchDir dir;
-  RateFileInput input("UCE.DAT");
+  RateFileInput input(dir.rate_file().c_str());
   EXPECT_FALSE(input.is_open());
   EXPECT_EQ(input.available(8), 0U);
   EXPECT_EQ(input.size_hint(), 0U);
@@ -39,11 +64,12 @@ TEST(RateFileInput, ThatCouldNotBeOpenedHoldsNothing) {
 
 TEST(RateFileInput, FifoDeliveringInPiecesIsBufferedWholeUpToItsEnd) {
   testing::ScratchDir dir;
-  ASSERT_EQ(::mkfifo("UCE.DAT", 0600), 0);
-  const int writer = ::open("UCE.DAT", O_RDWR | O_CLOEXEC);  // a writer that needs no reader
+  const std::string path = dir.rate_file();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // a writer that needs no reader
   ASSERT_GE(writer, 0);
   ASSERT_EQ(::write(writer, "abcd", 4), 4);
-  RateFileInput input("UCE.DAT");
+  RateFileInput input(path.c_str());
   ASSERT_TRUE(input.is_open());
   EXPECT_EQ(input.size_hint(), 0U);  // no size for a FIFO
   // The FIFO holds four bytes: asking for four reads just those.

@@ -27,11 +27,11 @@ using testing::Answer;
 using testing::ThreadQuery;
 
 void write_thread_test_file() {
-  testing::write_rate_file({"T", ""}, testing::thread_test_records());
+  testing::write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, testing::thread_test_records());
 }
 
 TEST(Threads, FirstCallsAtOnceInFreshProcesses) {
-  testing::ScratchDir dir;
+  testing::CurrentScratchDir dir;
   write_thread_test_file();
   constexpr int processes = 12;
   for (int i = 0; i < processes; ++i) {
@@ -46,7 +46,7 @@ TEST(Threads, FirstCallsAtOnceInFreshProcesses) {
 }
 
 TEST(Threads, FirstCallsAtOnceInFreshCopiesOfTheLibrary) {
-  testing::ScratchDir dir;
+  testing::CurrentScratchDir dir;
   write_thread_test_file();
   const std::vector<ThreadQuery> queries = testing::thread_test_queries();
   const ThreadQuery& hit = queries[4];  // record 1, found by its own selectors
@@ -84,7 +84,7 @@ TEST(Threads, FirstCallsAtOnceInFreshCopiesOfTheLibrary) {
 }
 
 TEST(Threads, ConcurrentLookupsGiveTheSingleThreadAnswers) {
-  testing::ScratchDir dir;
+  testing::CurrentScratchDir dir;
   write_thread_test_file();
   testing::LibraryUnderTest library;
   ASSERT_EQ(library.load("T", 0, 0, 0), 1);

@@ -50,14 +50,14 @@ std::size_t resident_bytes() {
 }
 
 TEST(Unload, HundredsOfCyclesLeaveNothingBehind) {
-  testing::ScratchDir dir;
+  testing::CurrentScratchDir dir;
   // A store of some 2,000 records: about half a megabyte that would stay
   // behind at every cycle if unloading kept it.
   std::vector<RateFileRecord> records;
   for (int i = 0; i < 2000; ++i) {
     records.push_back(rate_record(i % 9, i % 10, i, {"S"}, "text", "C", 1.0F, 2.0F));
   }
-  testing::write_rate_file({"T", ""}, records);
+  testing::write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, records);
   const Query hit{5, 1004, 4, "S"};
 
   testing::LibraryUnderTest library;

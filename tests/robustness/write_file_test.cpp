@@ -11,7 +11,7 @@ namespace {
 
 TEST(WriteFile, ReportsAFileThatCannotBeCreated) {
   testing::ScratchDir dir;
-  EXPECT_FALSE(write_file("no-such-directory/UCE.DAT", "bytes"));
+  EXPECT_FALSE(write_file(dir.file("no-such-directory/UCE.DAT"), "bytes"));
 }
 
 TEST(WriteFile, ReportsAWriteOrAFlushThatFails) {
@@ -24,8 +24,9 @@ TEST(WriteFile, ReportsAWriteOrAFlushThatFails) {
 TEST(WriteFile, WritesTheBytesAsTheyAre) {
   testing::ScratchDir dir;
   const std::string bytes("a\0b\r\n", 5);
-  ASSERT_TRUE(write_file("out.bin", bytes));
-  std::FILE* file = std::fopen("out.bin", "rb");
+  const std::string path = dir.file("out.bin");
+  ASSERT_TRUE(write_file(path, bytes));
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   ASSERT_NE(file, nullptr);
   char back[16];
   EXPECT_EQ(std::fread(back, 1, sizeof back, file), bytes.size());

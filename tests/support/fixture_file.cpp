@@ -2,8 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
-
-#include "ratefile/load_rate_file.h"
+#include <utility>
 
 namespace unitrate::testing {
 
@@ -28,9 +27,9 @@ RateFileRecord rate_record(std::int32_t category, std::int32_t subcategory, std:
   return record;
 }
 
-void write_rate_file(const RateFileHeader& header, const std::vector<RateFileRecord>& records,
-                     const std::string& tail) {
-  write_rate_file_bytes(encode_rate_file(header, records) + tail);
+void write_rate_file(const std::string& path, const RateFileHeader& header,
+                     const std::vector<RateFileRecord>& records, const std::string& tail) {
+  write_rate_file_bytes(path, encode_rate_file(header, records) + tail);
 }
 
 std::string record_bytes(const RateFileRecord& record) {
@@ -39,8 +38,8 @@ std::string record_bytes(const RateFileRecord& record) {
   return bytes;
 }
 
-void write_rate_file_bytes(const std::string& bytes) {
-  if (!write_file(RATE_FILE_NAME, bytes)) throw std::runtime_error("cannot write UCE.DAT");
+void write_rate_file_bytes(const std::string& path, const std::string& bytes) {
+  if (!write_file(path, bytes)) throw std::runtime_error("cannot write " + path);
 }
 
 float float_from_bits(std::uint32_t bits) {

@@ -15,16 +15,16 @@ RateFileRecord rate_record(std::int32_t category, std::int32_t subcategory, std:
                            std::vector<std::string> selectors, std::string result_text,
                            std::string result_code, float value1, float value2);
 
-// Writes "UCE.DAT" in the current directory with this header and these
-// records, followed by `tail` (extra bytes, e.g. a fragment).
-void write_rate_file(const RateFileHeader& header, const std::vector<RateFileRecord>& records,
-                     const std::string& tail = "");
+// Writes a rate file at `path` with this header and these records,
+// followed by `tail` (extra bytes, e.g. a fragment).
+void write_rate_file(const std::string& path, const RateFileHeader& header,
+                     const std::vector<RateFileRecord>& records, const std::string& tail = "");
 
 // The 153 bytes of one record.
 std::string record_bytes(const RateFileRecord& record);
 
-// Writes "UCE.DAT" with exactly these bytes.
-void write_rate_file_bytes(const std::string& bytes);
+// Writes a file at `path` with exactly these bytes.
+void write_rate_file_bytes(const std::string& path, const std::string& bytes);
 
 // A float from its bit pattern, and back.
 float float_from_bits(std::uint32_t bits);

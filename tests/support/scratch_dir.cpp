@@ -12,16 +12,30 @@ ScratchDir::ScratchDir() {
   std::string pattern = (fs::temp_directory_path() / "unitrate-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
-  previous_ = fs::current_path().string();
-  fs::current_path(path_);
 }
 
 ScratchDir::~ScratchDir() {
   namespace fs = std::filesystem;
   std::error_code ignored;
-  fs::current_path(previous_, ignored);
+  // A test may have taken the permissions away to make it unreadable.
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::remove_all(path_, ignored);
+}
+
+std::string ScratchDir::file(std::string_view name) const {
+  std::string path = path_;
+  path += '/';
+  path += name;
+  return path;
+}
+
+CurrentScratchDir::CurrentScratchDir() : previous_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(dir_.path());
+}
+
+CurrentScratchDir::~CurrentScratchDir() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
 }
 
 }  // namespace unitrate::testing

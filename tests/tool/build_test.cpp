@@ -70,7 +70,7 @@ std::vector<RateFileRecord> quoting_csv_records() {
 }
 
 TEST(ToolBuild, WritesTheRecordsOfTheTableByteForByte) {
-  ScratchDir dir;
+  CurrentScratchDir dir;
   write_bytes("rates.csv", QUOTING_CSV);
   const ToolRun run =
       run_tool({"build", "rates.csv", "-o", "UCE.DAT", "--tag", " AB ", "--units", "TXT"});
@@ -80,7 +80,7 @@ TEST(ToolBuild, WritesTheRecordsOfTheTableByteForByte) {
 }
 
 TEST(ToolBuild, UnitsDefaultToMetric) {
-  ScratchDir dir;
+  CurrentScratchDir dir;
   write_bytes("rates.csv", "category,subcategory,code\n1,2,3\n");
   ASSERT_EQ(run_tool({"build", "rates.csv", "-o", "UCE.DAT", "--tag", "T"}).exit_status, 0);
   RateFileRecord record;
@@ -93,7 +93,7 @@ TEST(ToolBuild, UnitsDefaultToMetric) {
 // build -> dump -> build gives the same file, through CSV and through JSON
 // Lines, for a table that uses every escape and special value.
 TEST(ToolBuild, RoundTripThroughDumpGivesAnIdenticalFile) {
-  ScratchDir dir;
+  CurrentScratchDir dir;
   write_bytes("rates.csv", QUOTING_CSV);
   ASSERT_EQ(run_tool({"build", "rates.csv", "-o", "first.dat", "--tag", "AB", "--units", "TXT"})
                 .exit_status,
@@ -116,11 +116,12 @@ TEST(ToolBuild, RoundTripThroughDumpGivesAnIdenticalFile) {
 // tabs, control characters and NaN payloads, loads to the same store
 // after a dump and a build: the same fields read back, records in order.
 TEST(ToolBuild, DumpOfAForeignFileBuildsToTheSameRecords) {
-  ScratchDir dir;
+  CurrentScratchDir dir;
   RateFileRecord odd = rate_record(3, 0, 7, {" X ", "a\tb", "\x01\x7f", "\x80\x81"}, "r\r\n", "",
                                    float_from_bits(0xffc00000), float_from_bits(0x00000001));
   odd.label1 = "  padded with blanks     ";
-  write_rate_file({"Q\t", " MET"}, {odd, rate_record(3, 0, 7, {}, "DELETE", "", -999.0F, 1.0F)});
+  write_rate_file(RATE_FILE_NAME, {"Q\t", " MET"},
+                  {odd, rate_record(3, 0, 7, {}, "DELETE", "", -999.0F, 1.0F)});
   for (const std::string format : {"csv", "json"}) {
     SCOPED_TRACE(format);
     const ToolRun first = run_tool({"dump", "UCE.DAT", "--format", format});
@@ -221,7 +222,7 @@ class ToolBuildRejects : public ::testing::TestWithParam<BadInput> {};
 // the directory exactly as they were.
 TEST_P(ToolBuildRejects, WithItsPlaceAndWritesNothing) {
   const BadInput& bad = GetParam();
-  ScratchDir dir;
+  CurrentScratchDir dir;
   write_bytes(bad.file, bad.content);
   write_bytes("UCE.DAT", "previous content");
   const std::vector<std::string> before = directory_names();
@@ -246,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolBuildRejects, ::testing::ValuesIn(BAD_INPUTS
                          });
 
 TEST(ToolBuild, RejectsBadOptionsAndMissingFilesWithoutWriting) {
-  ScratchDir dir;
+  CurrentScratchDir dir;
   write_bytes("rates.csv", "category,subcategory,code\n1,2,3\n");
   const struct {
     std::vector<std::string> arguments;
@@ -272,7 +273,7 @@ TEST(ToolBuild, RejectsBadOptionsAndMissingFilesWithoutWriting) {
 }
 
 TEST(ToolBuild, ReplacingKeepsTheFilesPermissions) {
-  ScratchDir dir;
+  CurrentScratchDir dir;
   write_bytes("rates.csv", "category,subcategory,code\n1,2,3\n");
   write_bytes("UCE.DAT", "old");
   std::filesystem::permissions("UCE.DAT", std::filesystem::perms(0640));

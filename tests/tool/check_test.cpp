@@ -18,8 +18,8 @@ using ::testing::Not;
 constexpr float NONE = -999.0F;
 
 TEST(ToolCheck, FindsEveryProblemClassWithRecordAndOffset) {
-  ScratchDir dir;
-  write_rate_file({"TAG", "MET"},
+  CurrentScratchDir dir;
+  write_rate_file(RATE_FILE_NAME, {"TAG", "MET"},
                   {
                       rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE),                      // 0
                       rate_record(0, 0, 2, {"A"}, std::string(29, 'L'), "123456", 1.0F, NONE),  // 1
@@ -55,9 +55,10 @@ TEST(ToolCheck, FindsEveryProblemClassWithRecordAndOffset) {
 }
 
 TEST(ToolCheck, ExitStatusIsZeroForACleanFileAndOneForWarningsOnly) {
-  ScratchDir dir;
-  write_rate_file({"TAG", "MET"}, {rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE),
-                                   rate_record(0, 0, 1, {"B"}, "DELETE", "", NONE, NONE)});
+  CurrentScratchDir dir;
+  write_rate_file(RATE_FILE_NAME, {"TAG", "MET"},
+                  {rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE),
+                   rate_record(0, 0, 1, {"B"}, "DELETE", "", NONE, NONE)});
   ToolRun run = run_tool({"check", "UCE.DAT", "--tag", "TAG", "--metric", "1"});
   EXPECT_EQ(run.exit_status, 0) << run.out;
   EXPECT_THAT(lines_of(run.out), Contains("UCE.DAT: load: a load with expected tag \"TAG\" and "
@@ -65,7 +66,8 @@ TEST(ToolCheck, ExitStatusIsZeroForACleanFileAndOneForWarningsOnly) {
                                           "and records were read)"));
   EXPECT_THAT(run.out, Not(HasSubstr(": warning:")));
 
-  write_rate_file({"TAG", "MET"}, {rate_record(3, 0, 1, {"A"}, "", "", NONE, NONE)});
+  write_rate_file(RATE_FILE_NAME, {"TAG", "MET"},
+                  {rate_record(3, 0, 1, {"A"}, "", "", NONE, NONE)});
   run = run_tool({"check", "UCE.DAT"});
   EXPECT_EQ(run.exit_status, 1) << run.out;
   EXPECT_THAT(lines_of(run.out), Contains("UCE.DAT: load: no record has category 0: mode 1 "
@@ -73,8 +75,9 @@ TEST(ToolCheck, ExitStatusIsZeroForACleanFileAndOneForWarningsOnly) {
 }
 
 TEST(ToolCheck, HeaderProblemsGiveTheLoadsResult) {
-  ScratchDir dir;
-  write_rate_file({"TAGX", "TXT"}, {rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE)});
+  CurrentScratchDir dir;
+  write_rate_file(RATE_FILE_NAME, {"TAGX", "TXT"},
+                  {rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE)});
   const struct {
     std::vector<std::string> options;
     int exit_status;

@@ -26,7 +26,7 @@ TEST(ToolCommandLine, HelpNamesEveryCommandAndTheEscape) {
 }
 
 TEST(ToolCommandLine, UsageErrorsAreOneLineAndExitTwo) {
-  ScratchDir dir;
+  CurrentScratchDir dir;
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"frobnicate"},

@@ -15,10 +15,10 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 TEST(ToolDump, CsvShowsTrimmedTextsAbsentValuesAndStatus) {
-  ScratchDir dir;
+  CurrentScratchDir dir;
   RateFileRecord quoted =
       rate_record(12, 3, 4567, {"C30", "a, \"b\"", "M3", ""}, "  Slab  ", "", 118.75F, -999.0F);
-  write_rate_file({"SMP", "MET"},
+  write_rate_file(RATE_FILE_NAME, {"SMP", "MET"},
                   {quoted, rate_record(1, 0, 2, {"X"}, "DELETE", "", -999.0F, 5.0F)});
   const ToolRun run = run_tool({"dump", "UCE.DAT"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
@@ -33,8 +33,8 @@ TEST(ToolDump, CsvShowsTrimmedTextsAbsentValuesAndStatus) {
 // Bytes that are not UTF-8 become \udcNN; well-formed UTF-8 stays as it
 // is; JSON's own escapes for quotes, backslashes and control characters.
 TEST(ToolDump, JsonEscapesBytesThatAreNotUtf8) {
-  ScratchDir dir;
-  write_rate_file({"\xE9", ""},
+  CurrentScratchDir dir;
+  write_rate_file(RATE_FILE_NAME, {"\xE9", ""},
                   {rate_record(0, 0, 1, {"A", "caf\xC3\xA9 \xFF\xC3", "\"\\", "\x01\n"}, "", "",
                                float_from_bits(0x7fc00000), float_from_bits(0xff800000))});
   const ToolRun run = run_tool({"dump", "UCE.DAT", "--format", "json"});
@@ -50,7 +50,7 @@ TEST(ToolDump, JsonEscapesBytesThatAreNotUtf8) {
 }
 
 TEST(ToolDump, ReadsUtf8EscapesBackAsTheSameBytes) {
-  ScratchDir dir;
+  CurrentScratchDir dir;
   // A surrogate pair, a two-byte character given as an escape, and
   // escaped single bytes; every text is checked through a second dump.
   write_bytes("t.jsonl",
@@ -62,8 +62,8 @@ TEST(ToolDump, ReadsUtf8EscapesBackAsTheSameBytes) {
 }
 
 TEST(ToolDump, ReportsAFragmentAndAFileWithoutHeader) {
-  ScratchDir dir;
-  write_rate_file({"A", "MET"}, {rate_record(0, 0, 1, {}, "T", "", 1.0F, 2.0F)},
+  CurrentScratchDir dir;
+  write_rate_file(RATE_FILE_NAME, {"A", "MET"}, {rate_record(0, 0, 1, {}, "T", "", 1.0F, 2.0F)},
                   std::string(10, 'x'));
   ToolRun run = run_tool({"dump", "UCE.DAT"});
   EXPECT_EQ(run.exit_status, 0);

@@ -22,7 +22,7 @@ constexpr float NONE = -999.0F;
 
 void write_fixture() {
   write_rate_file(
-      {"SMP", "MET"},
+      RATE_FILE_NAME, {"SMP", "MET"},
       {
           rate_record(12, 3, 4567, {"C30", "Slab", "M3", "150MM"}, "Concrete", "C3045", 118.75F,
                       96.5F),
@@ -46,7 +46,7 @@ std::vector<std::string> expected_output_lines(int status, const LookupOutputs& 
 }
 
 TEST(ToolGet, AgreesWithTheLibrary) {
-  ScratchDir dir;
+  CurrentScratchDir dir;
   write_fixture();
   LibraryUnderTest library;
   ASSERT_EQ(library.load("SMP", 1, 0, 0), 1);
@@ -93,7 +93,7 @@ TEST(ToolGet, AgreesWithTheLibrary) {
 }
 
 TEST(ToolGet, AFailedLoadPrintsItsResultAndMeaning) {
-  ScratchDir dir;
+  CurrentScratchDir dir;
   write_fixture();
   const struct {
     std::vector<std::string> options;
@@ -117,7 +117,8 @@ TEST(ToolGet, AFailedLoadPrintsItsResultAndMeaning) {
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_THAT(lines_of(run.out), ElementsAre(c.line));
   }
-  write_rate_file({"SMP", "MET"}, {rate_record(3, 0, 1, {"A"}, "x", "", NONE, NONE)});
+  write_rate_file(RATE_FILE_NAME, {"SMP", "MET"},
+                  {rate_record(3, 0, 1, {"A"}, "x", "", NONE, NONE)});
   const ToolRun run =
       run_tool({"get", "--tag", "SMP", "--mode", "1", "3", "1", "0", "A", "", "", ""});
   EXPECT_EQ(run.exit_status, 2);
