@@ -5,8 +5,10 @@
 #
 # Components, one per Debian package:
 #   runtime      the versioned shared library (libunitrate0)
-#   development  header, unversioned link, CMake package, .pc (libunitrate-dev)
-#   tool         the unitrate command-line tool (unitrate)
+#   development  header, unversioned link, CMake package, .pc, the manual
+#                pages unitrate(3) and unitrate(5) (libunitrate-dev)
+#   tool         the unitrate command-line tool, unitrate(1) and its bash
+#                completion (unitrate)
 # unitrate_internal is not installed: it is the tools' and tests' view of
 # the internals, not part of the public package.
 
@@ -80,4 +82,72 @@ if(TARGET unitrate_tool)
   endif()
   install(TARGETS unitrate_tool
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT tool)
+endif()
+
+# Manual pages (doc/man) and the tool's bash completion; not on Windows,
+# which reads neither. unitrate(3), with the links load_unit_rate_data(3)
+# and get_unit_rate_data(3), and unitrate(5) go with the development files:
+# the runtime package holds the library alone, so that the packages of two
+# SONAMEs can be installed side by side. Debian wants manual pages
+# compressed with gzip -9n; UNITRATE_COMPRESS_MAN_PAGES, on for the Debian
+# packages, installs them so.
+if(UNIX)
+  option(UNITRATE_COMPRESS_MAN_PAGES "Install the manual pages compressed with gzip"
+    ${UNITRATE_PACKAGE_DEB})
+  mark_as_advanced(UNITRATE_COMPRESS_MAN_PAGES)
+  set(man_source_dir "${PROJECT_SOURCE_DIR}/doc/man")
+  set(man_build_dir "${PROJECT_BINARY_DIR}/man")
+  file(MAKE_DIRECTORY "${man_build_dir}")
+  set(man_pages unitrate.3 unitrate.5)
+  if(TARGET unitrate_tool)
+    list(APPEND man_pages unitrate.1)
+  endif()
+  set(man_suffix "")
+  set(compressed_pages "")
+  if(UNITRATE_COMPRESS_MAN_PAGES)
+    find_program(UNITRATE_GZIP gzip REQUIRED)
+    set(man_suffix ".gz")
+  endif()
+  foreach(page IN LISTS man_pages)
+    if(UNITRATE_COMPRESS_MAN_PAGES)
+      # -n keeps name and time out of the archive, so it is reproducible;
+      # the touch gives it the time of this build, after its source's.
+      set(page_file "${man_build_dir}/${page}.gz")
+      add_custom_command(OUTPUT "${page_file}"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${man_source_dir}/${page}" "${man_build_dir}/${page}"
+        COMMAND "${UNITRATE_GZIP}" -9 -n -f "${man_build_dir}/${page}"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${page_file}"
+        DEPENDS "${man_source_dir}/${page}"
+        COMMENT "Compressing the manual page ${page}"
+        VERBATIM)
+      list(APPEND compressed_pages "${page_file}")
+    else()
+      set(page_file "${man_source_dir}/${page}")
+    endif()
+    string(REGEX REPLACE "^.*\\." "" section "${page}")
+    if(section STREQUAL "1")
+      set(component tool)
+    else()
+      set(component development)
+    endif()
+    install(FILES "${page_file}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man${section}"
+      COMPONENT ${component})
+  endforeach()
+  if(compressed_pages)
+    add_custom_target(unitrate_man_pages ALL DEPENDS ${compressed_pages})
+  endif()
+  # One page for both functions; man finds it under either name.
+  foreach(function IN ITEMS load_unit_rate_data get_unit_rate_data)
+    file(CREATE_LINK "unitrate.3${man_suffix}" "${man_build_dir}/${function}.3${man_suffix}"
+      SYMBOLIC)
+    install(FILES "${man_build_dir}/${function}.3${man_suffix}"
+      DESTINATION "${CMAKE_INSTALL_MANDIR}/man3" COMPONENT development)
+  endforeach()
+
+  if(TARGET unitrate_tool)
+    install(FILES "${PROJECT_SOURCE_DIR}/completion/unitrate.bash"
+      DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
+      RENAME unitrate
+      COMPONENT tool)
+  endif()
 endif()

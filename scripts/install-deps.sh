@@ -14,6 +14,9 @@ if [ "${1:-}" != "build" ]; then
 # architecture for 32-bit programs.
 PACKAGES="$PACKAGES pkgconf dpkg-dev file lintian googletest
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386"
+# The manual page test renders the pages with man and reads their NAME
+# with lexgrog (both from man-db).
+PACKAGES="$PACKAGES man-db"
 # The fuzzers (clang 14 and its libFuzzer and sanitizer runtimes), the
 # coverage report, formatting and clang-tidy.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev gcovr clang-format

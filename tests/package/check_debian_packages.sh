@@ -51,6 +51,15 @@ echo "-- lintian" >&2
 lintian_out="$(lintian --tag-display-limit 0 $(for p in $packages; do deb_of "$p"; done) 2>&1)" || true
 printf '%s\n' "$lintian_out" | grep -v '^running with root privileges' >&2 || true
 if printf '%s\n' "$lintian_out" | grep -q '^E: '; then fail "lintian reports errors"; fi
+# The warnings that these packages are known to draw, and why they stay:
+#   initial-upload-closes-no-bugs  the changelog's first entry closes no
+#                                  Debian bug: these are not Debian's own
+#   maintscript-calls-ldconfig     CPack writes its own postinst and postrm
+#                                  beside the ldconfig trigger
+# Any other warning is new, and fails.
+new_warnings="$(printf '%s\n' "$lintian_out" | grep '^W: ' |
+  grep -v ' initial-upload-closes-no-bugs \| maintscript-calls-ldconfig ')" || true
+[ -z "$new_warnings" ] || fail "lintian warnings: $new_warnings"
 
 echo "-- contents and dependencies" >&2
 libdir="usr/lib/$multiarch"
@@ -72,8 +81,27 @@ for expected in "usr/include/unitrate.h" "$libdir/libunitrate.so" \
 done
 [ "$(readlink "$root/$libdir/libunitrate.so")" = "libunitrate.so.$soversion" ] ||
   fail "libunitrate.so must link to the SONAME"
+# Manual pages: gzip -9n as Debian asks (no name, no time, best
+# compression: flags 0, mtime 0, extra flags 2), the library's with the
+# development files, the tool's with the tool; none in the runtime package.
+man="usr/share/man"
+max_gzip() { [ "$(od -An -tx1 -j3 -N6 "$1" | tr -d ' \n')" = "000000000002" ]; }
+for page in man3/unitrate.3.gz man5/unitrate.5.gz; do
+  [ -f "$root/$man/$page" ] || fail "libunitrate-dev lacks /$man/$page"
+  [ -f "$root/$man/$page" ] && { max_gzip "$root/$man/$page" || fail "/$man/$page: not gzip -9n"; }
+done
+for link in load_unit_rate_data get_unit_rate_data; do
+  [ "$(readlink "$root/$man/man3/$link.3.gz")" = unitrate.3.gz ] ||
+    fail "libunitrate-dev: /$man/man3/$link.3.gz is not a link to unitrate.3.gz"
+done
+printf '%s\n' "$runtime_files" | grep -q '/man/' && fail "$runtime holds manual pages"
 if [ "${packages##* }" = unitrate ]; then
   [ -x "$root/usr/bin/unitrate" ] || fail "unitrate package lacks /usr/bin/unitrate"
+  page="$root/$man/man1/unitrate.1.gz"
+  [ -f "$page" ] || fail "unitrate package lacks /$man/man1/unitrate.1.gz"
+  [ -f "$page" ] && { max_gzip "$page" || fail "/$man/man1/unitrate.1.gz: not gzip -9n"; }
+  [ -f "$root/usr/share/bash-completion/completions/unitrate" ] ||
+    fail "unitrate package lacks its bash completion"
   # The packaged tool runs against the packaged library.
   tool_version="$(LD_LIBRARY_PATH="$root/$libdir" "$root/usr/bin/unitrate" --version)" ||
     fail "the packaged tool does not run"

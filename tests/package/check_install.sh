@@ -20,8 +20,21 @@ libdir="$(dirname "$library")"
   { echo "libunitrate.so.${2%%.*} is not a link to the versioned file" >&2; exit 1; }
 soname="$(readelf -dW "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')"
 [ "$soname" = "libunitrate.so.${2%%.*}" ] || { echo "SONAME is '$soname'" >&2; exit 1; }
+# The manual pages of the library and the file format; one page for both
+# functions, under either name.
+man="$prefix/share/man"
+for page in man3/unitrate.3 man5/unitrate.5; do
+  [ -f "$man/$page" ] || { echo "$page not installed" >&2; exit 1; }
+done
+for link in load_unit_rate_data get_unit_rate_data; do
+  [ "$(readlink "$man/man3/$link.3")" = unitrate.3 ] ||
+    { echo "man3/$link.3 is not a link to unitrate.3" >&2; exit 1; }
+done
 if [ "${3:-0}" = "1" ]; then
   [ -x "$prefix/bin/unitrate" ] || { echo "the unitrate tool is not installed" >&2; exit 1; }
+  [ -f "$man/man1/unitrate.1" ] || { echo "man1/unitrate.1 not installed" >&2; exit 1; }
+  [ -f "$prefix/share/bash-completion/completions/unitrate" ] ||
+    { echo "the bash completion is not installed" >&2; exit 1; }
   # The installed tool finds the installed library (through its RPATH).
   [ "$("$prefix/bin/unitrate" --version)" = "unitrate $2" ] ||
     { echo "the installed tool does not run" >&2; exit 1; }
