@@ -1,0 +1,151 @@
+// The CSV reader: rows and fields, where each stands, and its errors.
+#include "formats/csv_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "unit_test_support.h"
+
+namespace unitrate::tool {
+namespace {
+
+using namespace std::string_literals;
+using testing::CaseName;
+using testing::tool_error_of;
+
+// A field as text@line:column.
+std::string field_text(const InputCell& cell) {
+  return cell.text + "@" + std::to_string(cell.line) + ":" + std::to_string(cell.column);
+}
+
+// Rows as "line: field|field|...".
+std::vector<std::string> rows_of(const std::vector<CsvRow>& rows) {
+  std::vector<std::string> out;
+  for (const CsvRow& row : rows) {
+    std::string text = std::to_string(row.line) + ":";
+    for (std::size_t i = 0; i < row.fields.size(); ++i) {
+      text += (i == 0 ? " " : "|") + field_text(row.fields[i]);
+    }
+    out.push_back(text);
+  }
+  return out;
+}
+
+struct CsvCase {
+  const char* name;
+  std::string data;
+  std::vector<std::string> rows;
+};
+
+void PrintTo(const CsvCase& c, std::ostream* os) { *os << c.name; }
+
+const CsvCase CSV_CASES[] = {
+    {"LF rows", "a,b\n1,2\n", {"1: a@1:1|b@1:3", "2: 1@2:1|2@2:3"}},
+    {"CRLF rows", "a,b\r\n1,2\r\n", {"1: a@1:1|b@1:3", "2: 1@2:1|2@2:3"}},
+    {"no line break at the end", "a\n1", {"1: a@1:1", "2: 1@2:1"}},
+    {"byte order mark",
+     "\xEF\xBB\xBF"
+     "a\n1\n",
+     {"1: a@1:1", "2: 1@2:1"}},
+    {"byte order mark only at the start", "a\n\xEF\xBB\xBF\n", {"1: a@1:1", "2: \xEF\xBB\xBF@2:1"}},
+    {"empty lines anywhere", "\n\r\na\n\n\n1\n\n", {"3: a@3:1", "6: 1@6:1"}},
+    {"comments before the first row only",
+     "# dataset_tag \"A\"\r\n#x,\"y\na\n# a row\n",
+     {"3: a@3:1", "4: # a row@4:1"}},
+    {"empty fields", ",,\na,\n", {"1: @1:1|@1:2|@1:3", "2: a@2:1|@2:3"}},
+    {"quoted fields", "\"a,b\",\"c\"\"d\",\"\"\n", {"1: a,b@1:1|c\"d@1:7|@1:14"}},
+    {"line break inside quotes counts lines",
+     "\"x\r\ny\",z\nw\n",
+     {"1: x\r\ny@1:1|z@2:4", "3: w@3:1"}},
+    {"lone CR is a byte of the field", "a\rb,c\r\n", {"1: a\rb@1:1|c@1:5"}},
+    {"blanks are kept", " a ,\tb\t\n", {"1:  a @1:1|\tb\t@1:5"}},
+    {"quoted field at the end of the data", "a,\"b\"", {"1: a@1:1|b@1:3"}},
+    {"bytes as they are", "\xFF\x00,\xC3\xA9\n"s, {"1: \xFF\x00@1:1|\xC3\xA9@1:4"s}},
+    {"nothing", "", {}},
+};
+
+class CsvReaderReads : public ::testing::TestWithParam<CsvCase> {};
+
+TEST_P(CsvReaderReads, RowsFieldsAndPlaces) {
+  EXPECT_EQ(rows_of(read_csv(GetParam().data, "t.csv")), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CsvReaderReads, ::testing::ValuesIn(CSV_CASES), CaseName());
+
+struct CsvErrorCase {
+  const char* name;
+  std::string data;
+  std::string message;
+};
+
+void PrintTo(const CsvErrorCase& c, std::ostream* os) { *os << c.name; }
+
+const CsvErrorCase CSV_ERRORS[] = {
+    {"quote inside an unquoted field", "ab\"c\n", "t.csv:1:3: quote inside an unquoted field"},
+    {"text after a closing quote", "x,\"a\"b\n", "t.csv:1:6: text after a closing quote"},
+    {"blank after a closing quote", "\"a\" \n", "t.csv:1:4: text after a closing quote"},
+    {"quoted field left open, at its start", "a\n1,\"open\n\n",
+     "t.csv:2:3: quoted field is not closed"},
+    {"text after a quote that spans lines", "\"a\nbc\"d\n",
+     "t.csv:2:4: text after a closing quote"},
+};
+
+class CsvReaderRejects : public ::testing::TestWithParam<CsvErrorCase> {};
+
+TEST_P(CsvReaderRejects, AtThePlaceOfTheFault) {
+  EXPECT_EQ(tool_error_of([] { read_csv(GetParam().data, "t.csv"); }), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CsvReaderRejects, ::testing::ValuesIn(CSV_ERRORS), CaseName());
+
+// The table level: the header row maps fields to columns in any order,
+// status is ignored, and rows must match the header's width.
+TEST(CsvRecords, MapsFieldsByTheHeaderRowAndIgnoresStatus) {
+  const std::vector<RateFileRecord> records = records_from_csv(
+      "status,code, selector1 ,category,subcategory,value2\n"
+      "15,7,A,1,2,0.5\n"
+      "-1,8,,3,4,\n",
+      "t.csv");
+  ASSERT_EQ(records.size(), 2U);
+  EXPECT_EQ(records[0].category, 1);
+  EXPECT_EQ(records[0].subcategory, 2);
+  EXPECT_EQ(records[0].code, 7);
+  EXPECT_EQ(records[0].selector1, "A");
+  EXPECT_EQ(records[0].value2, 0.5F);
+  EXPECT_EQ(records[0].value1, ABSENT_VALUE);
+  EXPECT_EQ(records[1].code, 8);
+  EXPECT_EQ(records[1].value2, ABSENT_VALUE);
+}
+
+TEST(CsvRecords, HeaderOnlyGivesNoRecord) {
+  EXPECT_TRUE(records_from_csv("# a comment\ncategory,subcategory,code\n", "t.csv").empty());
+}
+
+const CsvErrorCase TABLE_ERRORS[] = {
+    {"no header row", "# only a comment\n", "t.csv:1:1: no header row naming the columns"},
+    {"unknown column", "category,subcategory,code,x\n", "t.csv:1:27: unknown column \"x\""},
+    {"repeated column", "code,category,subcategory,code\n", "t.csv:1:27: repeated column \"code\""},
+    {"repeated status", "status,category,subcategory,code,status\n",
+     "t.csv:1:34: repeated column status"},
+    {"missing key column", "category,code\n", "t.csv:1:1: no column subcategory"},
+    {"row too short", "category,subcategory,code\n1,2\n",
+     "t.csv:2:3: row has 2 fields, the header names 3"},
+    {"row too long", "category,subcategory,code\n1,2,3,4,5\n",
+     "t.csv:2:7: row has 5 fields, the header names 3"},
+    {"bad cell", "category,subcategory,code\n1,2,x\n", "t.csv:2:5: code: \"x\" is not an integer"},
+};
+
+class CsvRecordsRejects : public ::testing::TestWithParam<CsvErrorCase> {};
+
+TEST_P(CsvRecordsRejects, AtThePlaceOfTheFault) {
+  EXPECT_EQ(tool_error_of([] { records_from_csv(GetParam().data, "t.csv"); }), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CsvRecordsRejects, ::testing::ValuesIn(TABLE_ERRORS), CaseName());
+
+}  // namespace
+
+}  // namespace unitrate::tool

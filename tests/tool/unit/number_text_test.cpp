@@ -1,0 +1,203 @@
+// Number text: the forms the tool writes and reads, and that every float
+// bit pattern survives writing and reading back.
+#include "formats/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <string>
+
+#include "float_patterns.h"
+#include "unit_test_support.h"
+
+namespace unitrate::tool {
+namespace {
+
+using testing::CaseName;
+using testing::patterns_of_every_class;
+
+float from_bits(std::uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+std::uint32_t bits_of(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// The bit pattern that `text` reads as, or the error's message.
+std::string read_as(std::string_view text) {
+  const auto parsed = parse_value(text);
+  if (const auto* error = std::get_if<NumberError>(&parsed)) return error->message;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(bits_of(std::get<float>(parsed))));
+  return hex;
+}
+
+struct FormatCase {
+  const char* name;
+  std::uint32_t bits;
+  const char* text;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+const FormatCase FORMAT_CASES[] = {
+    {"zero", 0x00000000, "0"},
+    {"negative zero", 0x80000000, "-0"},
+    {"one and a half", 0x3fc00000, "1.5"},
+    {"tenth", 0x3dcccccd, "0.1"},
+    {"absent value", 0xc479c000, "-999"},
+    {"two to the 24th", 0x4b800000, "16777216"},
+    {"ten to the 10th", 0x501502f9, "1e+10"},
+    {"smallest subnormal", 0x00000001, "1e-45"},
+    {"largest subnormal", 0x007fffff, "1.1754942e-38"},
+    {"smallest normal", 0x00800000, "1.1754944e-38"},
+    {"largest normal", 0x7f7fffff, "3.4028235e+38"},
+    {"lowest normal", 0xff7fffff, "-3.4028235e+38"},
+    {"infinity", 0x7f800000, "inf"},
+    {"negative infinity", 0xff800000, "-inf"},
+    {"quiet NaN", 0x7fc00000, "nan"},
+    {"negative quiet NaN", 0xffc00000, "nan:0xffc00000"},
+    {"quiet NaN with a payload", 0x7fc00001, "nan:0x7fc00001"},
+    {"signalling NaN", 0x7f800001, "nan:0x7f800001"},
+    {"all ones", 0xffffffff, "nan:0xffffffff"},
+};
+
+class NumberTextFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(NumberTextFormats, ShortestTextAndWords) {
+  EXPECT_EQ(format_value(from_bits(GetParam().bits)), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumberTextFormats, ::testing::ValuesIn(FORMAT_CASES), CaseName());
+
+struct ReadCase {
+  const char* name;
+  const char* text;
+  std::string result;  // bit pattern, or the error message
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+const ReadCase READ_CASES[] = {
+    {"integer", "42", "0x42280000"},
+    {"negative zero", "-0", "0x80000000"},
+    {"leading point", ".5", "0x3f000000"},
+    {"negative leading point", "-.5", "0xbf000000"},
+    {"exponent", "1e3", "0x447a0000"},
+    {"upper-case exponent with sign", "2.5E+1", "0x41c80000"},
+    {"rounded to the nearest float", "0.1", "0x3dcccccd"},
+    {"many digits", "3.14159265358979323846264338327950288", "0x40490fdb"},
+    {"largest float, rounded down", "3.4028235677973366e38", "0x7f7fffff"},
+    {"smallest subnormal", "1.4e-45", "0x00000001"},
+    {"below half the smallest subnormal", "1e-50", "\"1e-50\" does not fit a float"},
+    {"infinity", "inf", "0x7f800000"},
+    {"negative infinity", "-inf", "0xff800000"},
+    {"quiet NaN", "nan", "0x7fc00000"},
+    {"NaN by its bits", "nan:0xffc00001", "0xffc00001"},
+    {"NaN by upper-case bits", "nan:0x7F800001", "0x7f800001"},
+    {"beyond the largest float", "3.5e38", "\"3.5e38\" does not fit a float"},
+    {"far beyond", "-1e39", "\"-1e39\" does not fit a float"},
+    {"empty", "", "\"\" is not a number"},
+    {"sign alone", "-", "\"-\" is not a number"},
+    {"plus sign", "+1", "\"+1\" is not a number"},
+    {"trailing text", "1.5x", "\"1.5x\" is not a number"},
+    {"blank around", " 1", "\" 1\" is not a number"},
+    {"cut exponent", "1e", "\"1e\" is not a number"},
+    {"hex float", "0x1p3", "\"0x1p3\" is not a number"},
+    {"word from_chars would take", "infinity", "\"infinity\" is not a number"},
+    {"upper-case word", "NaN", "\"NaN\" is not a number"},
+    {"NaN with a C payload", "nan(1)", "\"nan(1)\" is not a number"},
+    {"NaN bits of infinity", "nan:0x7f800000",
+     "\"nan:0x7f800000\" is not a NaN bit pattern (nan:0x and eight hex digits)"},
+    {"NaN bits of a number", "nan:0x3f800000",
+     "\"nan:0x3f800000\" is not a NaN bit pattern (nan:0x and eight hex digits)"},
+    {"seven hex digits", "nan:0x7fc0000",
+     "\"nan:0x7fc0000\" is not a NaN bit pattern (nan:0x and eight hex digits)"},
+    {"nine hex digits", "nan:0x7fc000000",
+     "\"nan:0x7fc000000\" is not a NaN bit pattern (nan:0x and eight hex digits)"},
+    {"not hex", "nan:0x7fc0000g",
+     "\"nan:0x7fc0000g\" is not a NaN bit pattern (nan:0x and eight hex digits)"},
+};
+
+class NumberTextReads : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(NumberTextReads, ValuesAndErrors) { EXPECT_EQ(read_as(GetParam().text), GetParam().result); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumberTextReads, ::testing::ValuesIn(READ_CASES), CaseName());
+
+struct IntegerCase {
+  const char* name;
+  const char* text;
+  std::string result;  // the value, or the error message
+};
+
+void PrintTo(const IntegerCase& c, std::ostream* os) { *os << c.name; }
+
+const IntegerCase INTEGER_CASES[] = {
+    {"zero", "0", "0"},
+    {"negative zero", "-0", "0"},
+    {"leading zeros", "007", "7"},
+    {"largest", "2147483647", "2147483647"},
+    {"lowest", "-2147483648", "-2147483648"},
+    {"one beyond the largest", "2147483648", "\"2147483648\" does not fit an int32"},
+    {"one beyond the lowest", "-2147483649", "\"-2147483649\" does not fit an int32"},
+    {"empty", "", "\"\" is not an integer"},
+    {"sign alone", "-", "\"-\" is not an integer"},
+    {"plus sign", "+1", "\"+1\" is not an integer"},
+    {"two signs", "--1", "\"--1\" is not an integer"},
+    {"decimal point", "1.0", "\"1.0\" is not an integer"},
+    {"exponent", "1e3", "\"1e3\" is not an integer"},
+    {"trailing blank", "1 ", "\"1 \" is not an integer"},
+    {"hex", "0x10", "\"0x10\" is not an integer"},
+};
+
+class Int32TextReads : public ::testing::TestWithParam<IntegerCase> {};
+
+TEST_P(Int32TextReads, ValuesAndErrors) {
+  const auto parsed = parse_int32(GetParam().text);
+  const auto* error = std::get_if<NumberError>(&parsed);
+  EXPECT_EQ(error != nullptr ? error->message : std::to_string(std::get<std::int32_t>(parsed)),
+            GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Int32TextReads, ::testing::ValuesIn(INTEGER_CASES), CaseName());
+
+void expect_round_trip(std::uint32_t bits, int& failures) {
+  const std::string text = format_value(from_bits(bits));
+  const auto parsed = parse_value(text);
+  const bool same =
+      std::holds_alternative<float>(parsed) && bits_of(std::get<float>(parsed)) == bits;
+  if (same) return;
+  if (++failures <= 10) {
+    ADD_FAILURE() << std::hex << "0x" << bits << " is written as \"" << text
+                  << "\", which reads back as " << read_as(text);
+  }
+}
+
+TEST(NumberTextRoundTrip, EveryClassOfBitPatternSurvives) {
+  int failures = 0;
+  for (const std::uint32_t bits : patterns_of_every_class()) expect_round_trip(bits, failures);
+  EXPECT_EQ(failures, 0);
+}
+
+// A large sample of all 2^32 patterns, the same on every run (a fixed
+// seed), so that a failure can be repeated.
+TEST(NumberTextRoundTrip, ARandomSampleOfBitPatternsSurvives) {
+  std::mt19937 random(20261222);
+  int failures = 0;
+  for (int i = 0; i < 1 << 20; ++i)
+    expect_round_trip(static_cast<std::uint32_t>(random()), failures);
+  EXPECT_EQ(failures, 0);
+}
+
+}  // namespace
+}  // namespace unitrate::tool
