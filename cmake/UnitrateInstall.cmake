@@ -27,6 +27,12 @@ install(TARGETS unitrate EXPORT unitrateTargets
   INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
 install(FILES "${PROJECT_SOURCE_DIR}/include/unitrate.h"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT development)
+# A MinGW build's import library for Microsoft linkers, beside libunitrate.dll.a.
+get_target_property(unitrate_msvc_import_library unitrate UNITRATE_MSVC_IMPORT_LIBRARY)
+if(unitrate_msvc_import_library)
+  install(FILES "${unitrate_msvc_import_library}"
+    DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
+endif()
 
 install(EXPORT unitrateTargets
   NAMESPACE unitrate::

@@ -30,6 +30,18 @@
 #  define UNITRATE_API
 #endif
 
+/* The calling convention of both functions. On 32-bit Windows it is
+ * __cdecl, named here so that a host whose compiler defaults to another
+ * convention (stdcall: /Gz, or GCC's -mrtd) still calls them correctly and
+ * links the undecorated names; a function pointer for GetProcAddress needs
+ * it too: int (UNITRATE_CALL *load)(const char *, int, int, int). Elsewhere
+ * there is only one convention, and the macro is empty. */
+#if (defined(_WIN32) || defined(__CYGWIN__)) && (defined(_M_IX86) || defined(__i386__))
+#  define UNITRATE_CALL __cdecl
+#else
+#  define UNITRATE_CALL
+#endif
+
 /* Room the caller provides for the two text outputs of get_unit_rate_data. */
 #define UNITRATE_TEXT_BUFFER_SIZE 29 /* result text: 28 characters + NUL */
 #define UNITRATE_CODE_BUFFER_SIZE 6  /* result code: 5 characters + NUL */
@@ -84,7 +96,8 @@ extern "C" {
  *   -4  UNITRATE_LOAD_CATEGORY_ZERO_ONLY: mode 2 and category 0 alone
  *       (the records are stored anyway).
  */
-UNITRATE_API int load_unit_rate_data(const char *expected_tag, int metric, int mode, int scan_only);
+UNITRATE_API int UNITRATE_CALL load_unit_rate_data(const char *expected_tag, int metric, int mode,
+                                                   int scan_only);
 
 /*
  * Finds the first stored record with this category, code and subcategory
@@ -105,10 +118,11 @@ UNITRATE_API int load_unit_rate_data(const char *expected_tag, int metric, int m
  * -1 (UNITRATE_STATUS_DELETED) for a record marking a deletion; 0 when no
  * record matches (or it holds no result). Nothing is written for 0 or -1.
  */
-UNITRATE_API int get_unit_rate_data(int category, int code, int subcategory, const char *selector1,
-                                    const char *selector2, const char *selector3,
-                                    const char *selector4, char *out_text, char *out_code,
-                                    float *out_value1, float *out_value2);
+UNITRATE_API int UNITRATE_CALL get_unit_rate_data(int category, int code, int subcategory,
+                                                  const char *selector1, const char *selector2,
+                                                  const char *selector3, const char *selector4,
+                                                  char *out_text, char *out_code, float *out_value1,
+                                                  float *out_value2);
 
 #ifdef __cplusplus
 }

@@ -17,6 +17,9 @@ PACKAGES="$PACKAGES pkgconf dpkg-dev file lintian googletest
 # The manual page test renders the pages with man and reads their NAME
 # with lexgrog (both from man-db).
 PACKAGES="$PACKAGES man-db"
+# unitrate.lib for Microsoft linkers (llvm-dlltool), and a host built the
+# way a Microsoft toolchain builds it (clang-14, below, and lld-link).
+PACKAGES="$PACKAGES llvm-14 lld-14"
 # The fuzzers (clang 14 and its libFuzzer and sanitizer runtimes), the
 # coverage report, formatting and clang-tidy.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev gcovr clang-format

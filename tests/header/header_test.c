@@ -4,9 +4,19 @@
 #include "unitrate.h"
 #include "unitrate.h" /* the include guard holds */
 
-typedef int (*unitrate_load_type)(const char *, int, int, int);
-typedef int (*unitrate_lookup_type)(int, int, int, const char *, const char *, const char *,
-                                    const char *, char *, char *, float *, float *);
+/* On 32-bit Windows both functions are __cdecl whatever the compiler's
+ * default convention; the x86 Windows build also compiles this file with
+ * stdcall as the default (-mrtd), where a declaration without it would not
+ * convert to these types. */
+#if (defined(_WIN32) || defined(__CYGWIN__)) && (defined(_M_IX86) || defined(__i386__))
+#  define UNITRATE_TEST_CALL __cdecl
+#else
+#  define UNITRATE_TEST_CALL
+#endif
+typedef int(UNITRATE_TEST_CALL *unitrate_load_type)(const char *, int, int, int);
+typedef int(UNITRATE_TEST_CALL *unitrate_lookup_type)(int, int, int, const char *, const char *,
+                                                      const char *, const char *, char *, char *,
+                                                      float *, float *);
 
 /* A negative array size stops the build when a macro has the wrong value
  * (C89 has no static_assert). */

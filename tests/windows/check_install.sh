@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
-for file in bin/unitrate.dll lib/unitrate.dll.a include/unitrate.h \
+for file in bin/unitrate.dll lib/libunitrate.dll.a lib/unitrate.lib include/unitrate.h \
   lib/cmake/unitrate/unitrateConfig.cmake lib/pkgconfig/unitrate.pc; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done

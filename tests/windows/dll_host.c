@@ -16,13 +16,17 @@
 #include <stdio.h>
 #include <string.h>
 
-typedef int (*LoadFunction)(const char *, int, int, int);
-typedef int (*LookupFunction)(int, int, int, const char *, const char *, const char *, const char *,
-                              char *, char *, float *, float *);
+#include "unitrate.h"
+
+/* Function pointers that name their convention, as a host whose compiler
+ * defaults to another one (stdcall) needs them on x86. */
+typedef int(UNITRATE_CALL *LoadFunction)(const char *, int, int, int);
+typedef int(UNITRATE_CALL *LookupFunction)(int, int, int, const char *, const char *, const char *,
+                                           const char *, char *, char *, float *, float *);
 /* The UCRT's bounded print, and the older runtime's one. */
-typedef int (*UcrtPrintFunction)(unsigned __int64, char *, size_t, size_t, const char *, void *,
-                                 va_list);
-typedef int (*MsvcrtPrintFunction)(char *, size_t, size_t, const char *, ...);
+typedef int(__cdecl *UcrtPrintFunction)(unsigned __int64, char *, size_t, size_t, const char *,
+                                        void *, va_list);
+typedef int(__cdecl *MsvcrtPrintFunction)(char *, size_t, size_t, const char *, ...);
 
 static int failures = 0;
 

@@ -1,0 +1,33 @@
+# Windows builds: what a DLL (and later an exe) of unitrate needs beyond
+# what CMake gives a MinGW-w64 target.
+
+# The import library for the Microsoft linker (link.exe, lld-link),
+# made from a .def file with llvm-dlltool beside MinGW's own
+# lib<name>.dll.a. MinGW's x86 import libraries lack the safe exception
+# handler table that lld-link wants (it refuses them without /safeseh:no);
+# one made from the .def has none of that trouble, and lists exactly the
+# names the .def names.
+#   unitrate_add_msvc_import_library(TARGET DEF_FILE)
+# makes ${CMAKE_CURRENT_BINARY_DIR}/TARGET.lib as part of the default
+# build, and names it in TARGET's property UNITRATE_MSVC_IMPORT_LIBRARY.
+function(unitrate_add_msvc_import_library target def_file)
+  find_program(UNITRATE_LLVM_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool
+    DOC "llvm-dlltool, which makes the import library for the Microsoft linker")
+  if(NOT UNITRATE_LLVM_DLLTOOL)
+    message(FATAL_ERROR "llvm-dlltool not found (Debian package llvm-14); it makes ${target}.lib "
+                        "for Microsoft linkers. Set UNITRATE_MSVC_IMPORT_LIBRARY=OFF to build without")
+  endif()
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(machine i386)
+  else()
+    set(machine i386:x86-64)
+  endif()
+  set(library "${CMAKE_CURRENT_BINARY_DIR}/${target}.lib")
+  add_custom_command(OUTPUT "${library}"
+    COMMAND "${UNITRATE_LLVM_DLLTOOL}" -m ${machine} -d "${def_file}" -l "${library}"
+    DEPENDS "${def_file}"
+    COMMENT "Making ${target}.lib for Microsoft linkers"
+    VERBATIM)
+  add_custom_target(${target}_msvc_import_library ALL DEPENDS "${library}")
+  set_property(TARGET ${target} PROPERTY UNITRATE_MSVC_IMPORT_LIBRARY "${library}")
+endfunction()
