@@ -7,7 +7,7 @@ set -u
 header="$1"
 man_page="$2"
 names="$(sed -n 's/^#define \(UNITRATE_[A-Z0-9_]*\).*/\1/p' "$header" | grep -vx 'UNITRATE_H\|UNITRATE_API')
-$(sed -n 's/^UNITRATE_API [a-z ]*[ *]\([a-z_]*\)(.*/\1/p' "$header")"
+$(sed -n 's/^UNITRATE_API [A-Za-z_ ]*[ *]\([a-z_]*\)(.*/\1/p' "$header")"
 [ -n "$names" ] || { echo "$header: no names found" >&2; exit 2; }
 status=0
 for name in $names; do
