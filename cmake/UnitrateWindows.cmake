@@ -31,3 +31,38 @@ function(unitrate_add_msvc_import_library target def_file)
   add_custom_target(${target}_msvc_import_library ALL DEPENDS "${library}")
   set_property(TARGET ${target} PROPERTY UNITRATE_MSVC_IMPORT_LIBRARY "${library}")
 endfunction()
+
+# A version resource (VERSIONINFO) for TARGET, from the project's version,
+# so that Windows shows it in a file's properties and installers and hosts
+# read it with GetFileVersionInfo.
+#   unitrate_add_version_resource(TARGET DESCRIPTION)
+# The file type (DLL or program) and the original file name follow from
+# the target.
+function(unitrate_add_version_resource target description)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set(UNITRATE_RC_FILE_TYPE VFT_DLL)
+    set(suffix "${CMAKE_SHARED_LIBRARY_SUFFIX}")
+  elseif(type STREQUAL "EXECUTABLE")
+    set(UNITRATE_RC_FILE_TYPE VFT_APP)
+    set(suffix "${CMAKE_EXECUTABLE_SUFFIX}")
+  else()
+    message(FATAL_ERROR "unitrate_add_version_resource: ${target} is a ${type}")
+  endif()
+  get_target_property(prefix ${target} PREFIX)
+  if(NOT prefix)
+    set(prefix "")
+  endif()
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name "${target}")
+  endif()
+  set(UNITRATE_RC_FILE_NAME "${prefix}${name}${suffix}")
+  set(UNITRATE_RC_INTERNAL_NAME "${name}")
+  set(UNITRATE_RC_DESCRIPTION "${description}")
+  set(UNITRATE_RC_VERSION_NUMBERS
+    "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+  set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/windows/version.rc.in" "${rc}" @ONLY)
+  target_sources(${target} PRIVATE "${rc}")
+endfunction()
