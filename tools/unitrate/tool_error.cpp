@@ -1,7 +1,7 @@
 #include "tool_error.h"
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 namespace unitrate::tool {
 
@@ -12,6 +12,6 @@ void fail_at(std::string_view file, long line, long column, std::string_view mes
        std::string(message));
 }
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() { return std::generic_category().message(errno); }
 
 }  // namespace unitrate::tool

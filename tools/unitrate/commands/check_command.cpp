@@ -194,10 +194,9 @@ int run_check(const CheckOptions& options) {
     }
   }
   bool header_passes = true;
-  if (options.tag && std::string_view(tag) != trim_blanks(std::string_view(*options.tag))) {
+  if (options.tag && tag != trim_blanks(*options.tag)) {
     report.error("header", "dataset_tag " + json_quoted(tag) + " is not the expected " +
-                               json_quoted(trim_blanks(std::string_view(*options.tag))) +
-                               ": a load returns -1");
+                               json_quoted(trim_blanks(*options.tag)) + ": a load returns -1");
     header_passes = false;
   } else if (options.metric && (*options.metric == 1) != is_metric) {
     report.error("header", "unit_system " + json_quoted(unit) + " does not agree with metric " +

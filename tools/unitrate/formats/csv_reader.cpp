@@ -137,7 +137,7 @@ std::vector<RateFileRecord> records_from_csv(std::string_view data, std::string_
   std::array<bool, COLUMN_COUNT> named{};
   bool status_named = false;
   for (const InputCell& name_cell : header.fields) {
-    const std::string_view name = trim_blanks(std::string_view(name_cell.text));
+    const std::string_view name = trim_blanks(name_cell.text);
     if (name == STATUS_COLUMN) {
       if (status_named) fail_at(file, name_cell.line, name_cell.column, "repeated column status");
       status_named = true;

@@ -45,7 +45,7 @@ std::string format_value(float value) {
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  return {text, end};
 }
 
 std::variant<float, NumberError> parse_value(std::string_view text) {

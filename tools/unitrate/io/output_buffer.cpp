@@ -5,7 +5,7 @@
 namespace unitrate::tool {
 
 namespace {
-constexpr std::size_t FLUSH_SIZE = 256 * 1024;
+constexpr std::size_t FLUSH_SIZE = std::size_t{256} * 1024;
 }
 
 void OutputBuffer::maybe_flush() {

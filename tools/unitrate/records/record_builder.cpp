@@ -20,7 +20,7 @@ std::string text_value(std::string_view file, const InputCell& cell, const Recor
   if (cell.source == CellSource::json_number || cell.source == CellSource::json_null) {
     fail_cell(file, cell, column, "expected a string");
   }
-  const std::string_view text = trim_blanks(std::string_view(cell.text));
+  const std::string_view text = trim_blanks(cell.text);
   if (text.find('\0') != std::string_view::npos) {
     fail_cell(file, cell, column, "text holds a NUL byte, which would end it in the file");
   }
@@ -39,7 +39,7 @@ std::int32_t integer_value(std::string_view file, const InputCell* cell, const R
   if (cell->source == CellSource::json_string || cell->source == CellSource::json_null) {
     fail_cell(file, *cell, column, "expected an integer");
   }
-  const std::string_view text = trim_blanks(std::string_view(cell->text));
+  const std::string_view text = trim_blanks(cell->text);
   if (text.empty()) fail_cell(file, *cell, column, "missing");
   const auto parsed = parse_int32(text);
   if (const auto* error = std::get_if<NumberError>(&parsed)) {
@@ -50,7 +50,7 @@ std::int32_t integer_value(std::string_view file, const InputCell* cell, const R
 
 float real_value(std::string_view file, const InputCell* cell, const RecordColumn& column) {
   if (cell == nullptr || cell->source == CellSource::json_null) return ABSENT_VALUE;
-  const std::string_view text = trim_blanks(std::string_view(cell->text));
+  const std::string_view text = trim_blanks(cell->text);
   if (text.empty() && cell->source == CellSource::csv_field) return ABSENT_VALUE;
   const auto parsed = parse_value(text);
   if (const auto* error = std::get_if<NumberError>(&parsed)) {
