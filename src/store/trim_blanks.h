@@ -5,21 +5,13 @@
 
 namespace unitrate {
 
-// The blanks that every caller in the library removes: space and tab.
-inline constexpr std::string_view BLANKS = " \t";
-
-// Returns the part of `text` between its first and last byte that is not
-// one of `blanks`, or an empty view if there is none. The view points into
-// `text`; inner blanks stay.
-std::string_view trim_blanks(std::string_view text, std::string_view blanks) noexcept;
-
-// The same for a NUL-terminated text, which ends at its first NUL.
-std::string_view trim_blanks(const char* text, std::string_view blanks) noexcept;
-
+// Leading and trailing blanks, space and tab, are what every text of the
+// library loses before it is stored or compared; bytes inside stay.
 constexpr bool is_space_or_tab(char c) noexcept { return c == ' ' || c == '\t'; }
 
-// The two with the library's blanks, space and tab, inline: the lookup
-// trims four caller texts on every call.
+// Returns the part of `text` between its first and last byte that is not
+// a blank, or an empty view if there is none. The view points into
+// `text`. Inline: the lookup trims four caller texts on every call.
 inline std::string_view trim_blanks(std::string_view text) noexcept {
   std::size_t begin = 0;
   std::size_t end = text.size();
@@ -28,7 +20,8 @@ inline std::string_view trim_blanks(std::string_view text) noexcept {
   return text.substr(begin, end - begin);
 }
 
-// The length comes from the C library's strlen, which measures many bytes
+// The same for a NUL-terminated text, which ends at its first NUL. The
+// length comes from the C library's strlen, which measures many bytes
 // per step; the blank tests then touch only the ends.
 inline std::string_view trim_blanks(const char* text) noexcept {
   while (is_space_or_tab(*text)) ++text;

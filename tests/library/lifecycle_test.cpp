@@ -2,9 +2,7 @@
 // threads, unload and reload, and what a lookup leaves untouched.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -12,6 +10,7 @@
 
 #include "support/fixture_file.h"
 #include "support/library_under_test.h"
+#include "support/run_together.h"
 #include "support/scratch_dir.h"
 
 namespace unitrate {
@@ -46,34 +45,20 @@ TEST(Lifecycle, ThreadsMakingTheirFirstCallTogetherShareOneStore) {
                   {rate_record(2, 0, 9, {"S"}, "", "C", -999.0F, -999.0F)});
   LibraryUnderTest library;
   constexpr int threads = 8;
-  std::atomic<int> waiting{threads};
-  std::vector<int> first_results(threads, 99);
-  std::vector<std::thread> pool;
-  for (int i = 0; i < threads; ++i) {
-    pool.emplace_back([&, i] {
-      waiting.fetch_sub(1);
-      while (waiting.load() > 0) std::this_thread::yield();
+  // Each thread's result of the same lookup.
+  const auto results_on_every_thread = [&] {
+    std::vector<int> results(threads, 99);
+    testing::run_together(threads, [&](int i) {
       LookupOutputs out;
-      first_results[static_cast<std::size_t>(i)] =
-          testing::lookup(library, Query{2, 9, 0, "S"}, out);
+      results[static_cast<std::size_t>(i)] = testing::lookup(library, Query{2, 9, 0, "S"}, out);
     });
-  }
-  for (std::thread& t : pool) t.join();
-  for (const int result : first_results) EXPECT_EQ(result, 0);
+    return results;
+  };
+  for (const int result : results_on_every_thread()) EXPECT_EQ(result, 0);
 
   // One load, seen by lookups on every thread: there is one store.
   ASSERT_EQ(library.load("T", 0, 0, 0), 1);
-  std::vector<int> later_results(threads, 99);
-  pool.clear();
-  for (int i = 0; i < threads; ++i) {
-    pool.emplace_back([&, i] {
-      LookupOutputs out;
-      later_results[static_cast<std::size_t>(i)] =
-          testing::lookup(library, Query{2, 9, 0, "S"}, out);
-    });
-  }
-  for (std::thread& t : pool) t.join();
-  for (const int result : later_results) EXPECT_EQ(result, 4);
+  for (const int result : results_on_every_thread()) EXPECT_EQ(result, 4);
 }
 
 // A page that faults when touched, standing in for selector texts that a

@@ -98,41 +98,50 @@ TEST_F(LoadResults, RecordCountDecidesBetweenOneAndZero) {
   EXPECT_TRUE(holds(3));
 }
 
-TEST_F(LoadResults, ModeOneNeedsCategoryZeroFromThisOrAnEarlierLoad) {
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {});
-  EXPECT_EQ(library.load("T", 0, 1, 0), -3);  // header only, no category 0
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(3)});
-  EXPECT_EQ(library.load("T", 0, 1, 0), -3);
-  EXPECT_TRUE(holds(3));  // filed all the same
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(0)});
-  EXPECT_EQ(library.load("T", 0, 1, 0), 1);
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(4)});
-  EXPECT_EQ(library.load("T", 0, 1, 0), 1);  // 0 is there from before
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {});
-  EXPECT_EQ(library.load("T", 0, 1, 0), 0);
+// One load of a sequence into the same library copy: the categories of
+// the file's records, the mode, and the result.
+struct ModeStep {
+  std::vector<int> categories;
+  int mode;
+  int expected_result;
+};
+
+struct ModeCase {
+  std::string name;
+  std::vector<ModeStep> steps;
+};
+
+class ModeCheck : public LoadResults, public ::testing::WithParamInterface<ModeCase> {};
+
+// The checks look at the categories of every load so far, and a failed
+// check still files the records read.
+TEST_P(ModeCheck, JudgesTheCategoriesOfTheWholeStore) {
+  const std::vector<ModeStep>& steps = GetParam().steps;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    std::vector<RateFileRecord> records;
+    for (const int category : steps[i].categories) records.push_back(record_in(category));
+    write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, records);
+    EXPECT_EQ(library.load("T", 0, steps[i].mode, 0), steps[i].expected_result) << "load " << i;
+  }
+  for (const ModeStep& step : steps) {
+    for (const int category : step.categories) EXPECT_TRUE(holds(category)) << category;
+  }
 }
 
-TEST_F(LoadResults, ModeTwoRejectsCategoryZeroAlone) {
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {});
-  EXPECT_EQ(library.load("T", 0, 2, 0), 0);  // empty set
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(0), record_in(0)});
-  EXPECT_EQ(library.load("T", 0, 2, 0), -4);
-  EXPECT_TRUE(holds(0));  // filed all the same
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {});
-  EXPECT_EQ(library.load("T", 0, 2, 0), -4);  // {0} from before
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(3)});
-  EXPECT_EQ(library.load("T", 0, 2, 0), 1);  // {0, 3}
-}
-
-TEST_F(LoadResults, ModeTwoWithoutCategoryZeroPasses) {
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(3)});
-  EXPECT_EQ(library.load("T", 0, 2, 0), 1);
-}
-
-TEST_F(LoadResults, OtherModesCheckNothing) {
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(0)});
-  for (const int mode : {0, 3, 5, -1}) EXPECT_EQ(library.load("T", 0, mode, 0), 1) << mode;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModeCheck,
+    ::testing::Values(
+        // Mode 1 needs category 0, from this load or an earlier one; a
+        // header alone has none, and no record gives 0 once 0 is there.
+        ModeCase{"OneNeedsCategoryZero",
+                 {{{}, 1, -3}, {{3}, 1, -3}, {{0}, 1, 1}, {{4}, 1, 1}, {{}, 1, 0}}},
+        // Mode 2 rejects category 0 alone, also when an earlier load put
+        // it there; an empty set passes with 0, a second category with 1.
+        ModeCase{"TwoRejectsCategoryZeroAlone",
+                 {{{}, 2, 0}, {{0, 0}, 2, -4}, {{}, 2, -4}, {{3}, 2, 1}}},
+        ModeCase{"TwoWithoutCategoryZeroPasses", {{{3}, 2, 1}}},
+        ModeCase{"OtherModesCheckNothing", {{{0}, 0, 1}, {{0}, 3, 1}, {{0}, 5, 1}, {{0}, -1, 1}}}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 TEST_F(LoadResults, ModeChecksNeedAMatchingHeader) {
   write_rate_file(testing::RATE_FILE_NAME, {"T", "MET"}, {record_in(3)});

@@ -2,7 +2,8 @@
 
 #include <atomic>
 #include <cstring>
-#include <thread>
+
+#include "support/run_together.h"
 
 namespace unitrate::testing {
 
@@ -43,7 +44,7 @@ std::vector<ThreadQuery> thread_test_queries() {
   return queries;
 }
 
-Answer ask(LookupFn lookup, const ThreadQuery& q) {
+Answer ask(LookupFunction lookup, const ThreadQuery& q) {
   Answer a;
   float v1 = 0, v2 = 0;
   a.result = lookup(q.category, q.code, q.subcategory, q.selectors[0].c_str(),
@@ -54,27 +55,20 @@ Answer ask(LookupFn lookup, const ThreadQuery& q) {
   return a;
 }
 
-std::size_t count_differing_answers(LookupFn lookup, const std::vector<ThreadQuery>& queries,
+std::size_t count_differing_answers(LookupFunction lookup, const std::vector<ThreadQuery>& queries,
                                     const std::vector<Answer>& expected, int threads, int passes) {
-  std::atomic<int> waiting{threads};
   std::atomic<std::size_t> differing{0};
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) {
-    pool.emplace_back([&, t] {
-      waiting.fetch_sub(1);
-      while (waiting.load() > 0) std::this_thread::yield();
-      const std::size_t n = queries.size();
-      const std::size_t start = n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads);
-      for (int pass = 0; pass < passes; ++pass) {
-        for (std::size_t i = 0; i < n; ++i) {
-          // Odd threads walk backwards, so that threads meet on every key.
-          const std::size_t j = t % 2 == 0 ? (start + i) % n : (start + n - i) % n;
-          if (!(ask(lookup, queries[j]) == expected[j])) differing.fetch_add(1);
-        }
+  run_together(threads, [&](int t) {
+    const std::size_t n = queries.size();
+    const std::size_t start = n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads);
+    for (int pass = 0; pass < passes; ++pass) {
+      for (std::size_t i = 0; i < n; ++i) {
+        // Odd threads walk backwards, so that threads meet on every key.
+        const std::size_t j = t % 2 == 0 ? (start + i) % n : (start + n - i) % n;
+        if (!(ask(lookup, queries[j]) == expected[j])) differing.fetch_add(1);
       }
-    });
-  }
-  for (std::thread& thread : pool) thread.join();
+    }
+  });
   return differing.load();
 }
 

@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "ratefile/rate_file_writer.h"
+#include "support/entry_point_types.h"
 
 namespace unitrate::testing {
-
-using LookupFn = int (*)(int, int, int, const char*, const char*, const char*, const char*, char*,
-                         char*, float*, float*);
 
 // A rate file for the thread tests, and queries against it: hits of every
 // status, deletions, shadowed duplicates, shared keys, misses of each kind.
@@ -30,12 +28,12 @@ struct Answer {
   std::uint32_t value1 = 0, value2 = 0;
   bool operator==(const Answer&) const = default;
 };
-Answer ask(LookupFn lookup, const ThreadQuery& q);
+Answer ask(LookupFunction lookup, const ThreadQuery& q);
 
 // Runs every query on `threads` threads at once, each thread in its own
 // order and `passes` times, and returns how many answers differed from
 // `expected` (the single-thread answers, in query order).
-std::size_t count_differing_answers(LookupFn lookup, const std::vector<ThreadQuery>& queries,
+std::size_t count_differing_answers(LookupFunction lookup, const std::vector<ThreadQuery>& queries,
                                     const std::vector<Answer>& expected, int threads, int passes);
 
 }  // namespace unitrate::testing

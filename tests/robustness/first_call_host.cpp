@@ -6,10 +6,10 @@
 // Exits 0 when every answer was right.
 #include <atomic>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "concurrent_queries.h"
+#include "support/run_together.h"
 #include "unitrate.h"
 
 int main() {
@@ -17,18 +17,11 @@ int main() {
   constexpr int threads = 16;
   const std::vector<ThreadQuery> queries = thread_test_queries();
 
-  std::atomic<int> waiting{threads};
   std::atomic<int> wrong_first_calls{0};
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) {
-    pool.emplace_back([&, t] {
-      waiting.fetch_sub(1);
-      while (waiting.load() > 0) std::this_thread::yield();
-      const Answer a = ask(get_unit_rate_data, queries[static_cast<std::size_t>(t) * 4]);
-      if (a.result != 0) wrong_first_calls.fetch_add(1);
-    });
-  }
-  for (std::thread& thread : pool) thread.join();
+  run_together(threads, [&](int t) {
+    const Answer a = ask(get_unit_rate_data, queries[static_cast<std::size_t>(t) * 4]);
+    if (a.result != 0) wrong_first_calls.fetch_add(1);
+  });
   if (wrong_first_calls.load() != 0) {
     std::fprintf(stderr, "%d first calls found something in an empty store\n",
                  wrong_first_calls.load());

@@ -4,9 +4,7 @@
 // built and run under ThreadSanitizer (preset tsan).
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <spawn.h>
@@ -16,6 +14,7 @@
 #include "concurrent_queries.h"
 #include "support/fixture_file.h"
 #include "support/library_under_test.h"
+#include "support/run_together.h"
 #include "support/scratch_dir.h"
 
 extern char** environ;
@@ -54,28 +53,17 @@ TEST(Threads, FirstCallsAtOnceInFreshCopiesOfTheLibrary) {
   constexpr int threads = 12;
   for (int copy = 0; copy < copies; ++copy) {
     testing::LibraryUnderTest library;
-    const testing::LookupFn lookup = library.lookup_function();
-    std::atomic<int> waiting{threads};
+    const testing::LookupFunction lookup = library.lookup_function();
     std::vector<Answer> first(threads), later(threads);
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) {
-      pool.emplace_back([&, t] {
-        waiting.fetch_sub(1);
-        while (waiting.load() > 0) std::this_thread::yield();
-        first[static_cast<std::size_t>(t)] = testing::ask(lookup, hit);
-      });
-    }
-    for (std::thread& thread : pool) thread.join();
+    testing::run_together(
+        threads, [&](int t) { first[static_cast<std::size_t>(t)] = testing::ask(lookup, hit); });
     // The one store they made is the one the load fills and every thread
     // then reads.
     ASSERT_EQ(library.load("T", 0, 0, 0), 1);
     const Answer expected = testing::ask(lookup, hit);
     ASSERT_GT(expected.result, 0);
-    pool.clear();
-    for (int t = 0; t < threads; ++t) {
-      pool.emplace_back([&, t] { later[static_cast<std::size_t>(t)] = testing::ask(lookup, hit); });
-    }
-    for (std::thread& thread : pool) thread.join();
+    testing::run_together(
+        threads, [&](int t) { later[static_cast<std::size_t>(t)] = testing::ask(lookup, hit); });
     for (int t = 0; t < threads; ++t) {
       EXPECT_EQ(first[static_cast<std::size_t>(t)].result, 0) << "copy " << copy;
       EXPECT_TRUE(later[static_cast<std::size_t>(t)] == expected) << "copy " << copy;
@@ -88,7 +76,7 @@ TEST(Threads, ConcurrentLookupsGiveTheSingleThreadAnswers) {
   write_thread_test_file();
   testing::LibraryUnderTest library;
   ASSERT_EQ(library.load("T", 0, 0, 0), 1);
-  const testing::LookupFn lookup = library.lookup_function();
+  const testing::LookupFunction lookup = library.lookup_function();
   const std::vector<ThreadQuery> queries = testing::thread_test_queries();
   std::vector<Answer> expected;
   int deleted = 0, hits = 0;

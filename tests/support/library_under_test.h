@@ -4,11 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace unitrate::testing {
+#include "support/entry_point_types.h"
 
-using LoadFunction = int (*)(const char*, int, int, int);
-using LookupFunction = int (*)(int, int, int, const char*, const char*, const char*, const char*,
-                               char*, char*, float*, float*);
+namespace unitrate::testing {
 
 // A private copy of the built shared library, opened with dlopen, so that
 // each test starts with a store of its own, as a fresh process would.

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 #include <vector>
+
+#include "support/run_together.h"
 
 namespace unitrate {
 namespace {
@@ -21,17 +21,8 @@ TEST(RateStore, StartsEmpty) {
 
 TEST(RateStore, ThreadsArrivingTogetherGetTheOneStore) {
   constexpr int threads = 16;
-  std::atomic<int> waiting{threads};
   std::vector<RateStore*> seen(threads, nullptr);
-  std::vector<std::thread> pool;
-  for (int i = 0; i < threads; ++i) {
-    pool.emplace_back([&, i] {
-      waiting.fetch_sub(1);
-      while (waiting.load() > 0) std::this_thread::yield();
-      seen[static_cast<std::size_t>(i)] = &rate_store();
-    });
-  }
-  for (std::thread& t : pool) t.join();
+  testing::run_together(threads, [&](int i) { seen[static_cast<std::size_t>(i)] = &rate_store(); });
   for (RateStore* store : seen) EXPECT_EQ(store, seen[0]);
   EXPECT_EQ(&rate_store(), seen[0]);
 }

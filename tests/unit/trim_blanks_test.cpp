@@ -18,9 +18,6 @@ TEST_P(TrimBlanksTest, RemovesOnlyLeadingAndTrailingSpacesAndTabs) {
   const TrimCase& c = GetParam();
   EXPECT_EQ(trim_blanks(std::string_view(c.input)), c.expected);
   EXPECT_EQ(trim_blanks(c.input.c_str()), c.expected);
-  // The general form, given the same blanks, agrees.
-  EXPECT_EQ(trim_blanks(std::string_view(c.input), BLANKS), c.expected);
-  EXPECT_EQ(trim_blanks(c.input.c_str(), BLANKS), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrimBlanksTest,
@@ -34,11 +31,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimBlanksTest,
 TEST(TrimBlanks, NulTerminatedTextEndsAtItsFirstNul) {
   const char text[] = " AB \0 CD ";
   EXPECT_EQ(trim_blanks(text), "AB");
-}
-
-TEST(TrimBlanks, UsesTheGivenBlanks) {
-  EXPECT_EQ(trim_blanks(std::string_view("xxAxBxx"), "x"), "AxB");
-  EXPECT_EQ(trim_blanks(std::string_view(" A "), ""), " A ");
 }
 
 TEST(TrimBlanks, ResultIsAViewIntoTheInput) {
