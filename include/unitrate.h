@@ -10,8 +10,12 @@
  * run concurrently, but a load must not overlap any other call; the host
  * ensures this. No pointer argument is checked.
  *
- * Out of memory: nothing is caught; a C++ host sees std::bad_alloc leave
- * the call (records filed before the failure stay in the store).
+ * Out of memory while a load stores its records: on Windows the load
+ * returns UNITRATE_LOAD_OUT_OF_MEMORY (a C++ exception cannot cross from
+ * the DLL into a Windows host); elsewhere std::bad_alloc leaves the call,
+ * which a C++ host can catch. Either way the records filed before the
+ * failure stay in the store, in order, the file is closed, and later calls
+ * work.
  *
  * Usable from C89 onwards and from C++.
  */
@@ -60,6 +64,7 @@
 #define UNITRATE_LOAD_UNIT_MISMATCH (-2)
 #define UNITRATE_LOAD_NO_CATEGORY_ZERO (-3)
 #define UNITRATE_LOAD_CATEGORY_ZERO_ONLY (-4)
+#define UNITRATE_LOAD_OUT_OF_MEMORY (-5) /* Windows only */
 
 #ifdef __cplusplus
 extern "C" {
@@ -95,6 +100,10 @@ extern "C" {
  *       records are stored anyway);
  *   -4  UNITRATE_LOAD_CATEGORY_ZERO_ONLY: mode 2 and category 0 alone
  *       (the records are stored anyway).
+ *   -5  UNITRATE_LOAD_OUT_OF_MEMORY, on Windows only: memory ran out while
+ *       the records were stored. Those filed before stay, in order, and
+ *       are found; the file is closed; a later load works. Elsewhere
+ *       std::bad_alloc leaves the call instead, with the same promises.
  */
 UNITRATE_API int UNITRATE_CALL load_unit_rate_data(const char *expected_tag, int metric, int mode,
                                                    int scan_only);

@@ -1,6 +1,7 @@
 #include "ratefile/load_rate_file.h"
 
 #include <cstdint>
+#include <new>
 
 #include "ratefile/rate_file_format.h"
 #include "ratefile/record_decoder.h"
@@ -107,8 +108,22 @@ int load_rate_file(RateStore& store, RateFileInput& input, const char* expected_
 
 int load_rate_file(RateStore& store, const char* path, const char* expected_tag, int metric,
                    int mode, int scan_only) {
-  RateFileInput input(path);
-  return load_rate_file(store, input, expected_tag, metric, mode, scan_only);
+  if constexpr (LOAD_REPORTS_OUT_OF_MEMORY) {
+    return load_reporting_out_of_memory(store, path, expected_tag, metric, mode, scan_only);
+  } else {
+    RateFileInput input(path);
+    return load_rate_file(store, input, expected_tag, metric, mode, scan_only);
+  }
+}
+
+int load_reporting_out_of_memory(RateStore& store, const char* path, const char* expected_tag,
+                                 int metric, int mode, int scan_only) {
+  try {
+    RateFileInput input(path);
+    return load_rate_file(store, input, expected_tag, metric, mode, scan_only);
+  } catch (const std::bad_alloc&) {
+    return UNITRATE_LOAD_OUT_OF_MEMORY;
+  }
 }
 
 }  // namespace unitrate

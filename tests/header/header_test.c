@@ -27,13 +27,12 @@ typedef char unitrate_flags_are_bits[(UNITRATE_HAS_VALUE2 | UNITRATE_HAS_VALUE1 
                                          ? 1
                                          : -1];
 typedef char unitrate_deleted_is_minus_1[UNITRATE_STATUS_DELETED == -1 ? 1 : -1];
-typedef char unitrate_load_results[UNITRATE_LOAD_OK == 1 && UNITRATE_LOAD_NO_RECORDS == 0 &&
-                                           UNITRATE_LOAD_TAG_MISMATCH == -1 &&
-                                           UNITRATE_LOAD_UNIT_MISMATCH == -2 &&
-                                           UNITRATE_LOAD_NO_CATEGORY_ZERO == -3 &&
-                                           UNITRATE_LOAD_CATEGORY_ZERO_ONLY == -4
-                                       ? 1
-                                       : -1];
+typedef char unitrate_load_results
+    [UNITRATE_LOAD_OK == 1 && UNITRATE_LOAD_NO_RECORDS == 0 && UNITRATE_LOAD_TAG_MISMATCH == -1 &&
+             UNITRATE_LOAD_UNIT_MISMATCH == -2 && UNITRATE_LOAD_NO_CATEGORY_ZERO == -3 &&
+             UNITRATE_LOAD_CATEGORY_ZERO_ONLY == -4 && UNITRATE_LOAD_OUT_OF_MEMORY == -5
+         ? 1
+         : -1];
 
 unitrate_load_type unitrate_header_test_load(void);
 unitrate_lookup_type unitrate_header_test_lookup(void);

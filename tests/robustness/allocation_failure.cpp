@@ -36,10 +36,24 @@ void* allocate(std::size_t size) noexcept {
 void* allocate_aligned(std::size_t size, std::align_val_t alignment) noexcept {
   if (must_fail()) return nullptr;
   const auto a = static_cast<std::size_t>(alignment);
+#if defined(_WIN32)
+  // Windows has no posix_memalign; its aligned blocks go back through
+  // _aligned_free (free_aligned below).
+  return ::_aligned_malloc(size == 0 ? 1 : size, a);
+#else
   void* p = nullptr;
   return ::posix_memalign(&p, a < sizeof(void*) ? sizeof(void*) : a, size == 0 ? 1 : size) == 0
              ? p
              : nullptr;
+#endif
+}
+
+void free_aligned(void* p) noexcept {
+#if defined(_WIN32)
+  ::_aligned_free(p);
+#else
+  std::free(p);
+#endif
 }
 
 void* allocate_or_throw(std::size_t size) {
@@ -75,6 +89,7 @@ using unitrate::testing::allocate;
 using unitrate::testing::allocate_aligned;
 using unitrate::testing::allocate_aligned_or_throw;
 using unitrate::testing::allocate_or_throw;
+using unitrate::testing::free_aligned;
 
 void* operator new(std::size_t size) { return allocate_or_throw(size); }
 void* operator new[](std::size_t size) { return allocate_or_throw(size); }
@@ -99,9 +114,11 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { free_aligned(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  free_aligned(p);
+}
