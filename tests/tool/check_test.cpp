@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/fixture_file.h"
 #include "support/scratch_dir.h"
@@ -114,6 +115,58 @@ TEST(ToolCheck, HeaderProblemsGiveTheLoadsResult) {
   run = run_tool({"check", "missing.dat"});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.err, "unitrate: missing.dat: cannot open: No such file or directory\n");
+}
+
+// The load notes come from the library's loader: the result in mode 0
+// and the category checks of modes 1 and 2, with or without records.
+TEST(ToolCheck, LoadNotesGiveTheLoadersResults) {
+  CurrentScratchDir dir;
+  const struct {
+    const char* name;
+    std::vector<RateFileRecord> records;
+    std::vector<std::string> options;
+    std::vector<std::string> lines;   // all of them in the output
+    std::vector<std::string> absent;  // none of them in the output
+  } cases[] = {
+      {"category 0 alone",
+       {rate_record(0, 0, 1, {"A"}, "t", "", NONE, NONE)},
+       {},
+       {"UCE.DAT: load: a load with expected tag \"TAG\" and metric 1 and mode 0 returns 1 "
+        "(the header matched and records were read)",
+        "UCE.DAT: load: category 0 is the only category: mode 2 returns -4"},
+       {"mode 1 returns"}},
+      {"category 0 among others",
+       {rate_record(3, 0, 1, {"A"}, "t", "", NONE, NONE),
+        rate_record(0, 0, 1, {"A"}, "t", "", NONE, NONE)},
+       {"--tag", "\tTAG ", "--metric", "1"},
+       {"UCE.DAT: load: a load with expected tag \"TAG\" and metric 1 and mode 0 returns 1 "
+        "(the header matched and records were read)"},
+       {"mode 1 returns", "mode 2 returns"}},
+      {"no record",
+       {},
+       {},
+       {"UCE.DAT: records: warning: no record follows the header: a load returns 0",
+        "UCE.DAT: load: a load with expected tag \"TAG\" and metric 1 and mode 0 returns 0 "
+        "(no UCE.DAT, an empty or too short file, or no record after the header)",
+        "UCE.DAT: load: no record has category 0: mode 1 returns -3"},
+       {"mode 2 returns"}},
+      {"no record and another tag",
+       {},
+       {"--tag", "XYZ"},
+       {"UCE.DAT: header: error: dataset_tag \"TAG\" is not the expected \"XYZ\": a load "
+        "returns -1",
+        "UCE.DAT: records: warning: no record follows the header: a load returns 0"},
+       {"UCE.DAT: load:"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_rate_file(RATE_FILE_NAME, {"TAG", "MET"}, c.records);
+    std::vector<std::string> arguments{"check", "UCE.DAT"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ToolRun run = run_tool(arguments);
+    for (const std::string& line : c.lines) EXPECT_THAT(lines_of(run.out), Contains(line));
+    for (const std::string& text : c.absent) EXPECT_THAT(run.out, Not(HasSubstr(text)));
+  }
 }
 
 }  // namespace

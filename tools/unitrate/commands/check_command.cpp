@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "commands/load_result_text.h"
+#include "commands/trial_load.h"
 #include "formats/json_text.h"
 #include "io/rate_file_reader.h"
 #include "ratefile/rate_file_format.h"
 #include "ratefile/record_decoder.h"
 #include "records/record_columns.h"
 #include "store/rate_key.h"
+#include "store/rate_store.h"
 #include "store/trim_blanks.h"
+#include "unitrate.h"
 
 namespace unitrate::tool {
 
@@ -171,20 +174,50 @@ void check_record(CheckReport& report, RecordTally& tally, std::int64_t index,
   ++tally.statuses[record.status];
 }
 
+// What loads of the file give in modes 0, 1 and 2.
+struct LoadResults {
+  int mode0;
+  int mode1;
+  int mode2;
+};
+
+// One load of the whole file, on a scratch store that is gone again before
+// check reads the records itself. The category checks look at the store's
+// sets as a whole, so loading the header alone into the store that holds
+// the file's records gives the verdict of modes 1 and 2 on those records
+// without loading them again.
+LoadResults load_results(const std::string& path, const unsigned char* header,
+                         std::string_view expected_tag, int metric) {
+  RateStore scratch;
+  const int mode0 = trial_load(scratch, path, expected_tag, metric, 0);
+  return {mode0, trial_load_header(scratch, header, expected_tag, metric, 1),
+          trial_load_header(scratch, header, expected_tag, metric, 2)};
+}
+
 }  // namespace
 
 int run_check(const CheckOptions& options) {
   CheckReport report(options.input);
   RateFileReader reader(options.input);
 
+  // Every result below is the loader's own, from a trial load on a
+  // scratch store; check only says what it means.
   const unsigned char* header = reader.header();
   if (header == nullptr) {
-    report.error("header", "the file ends before its 8-byte header: a load returns 0");
+    RateStore scratch;
+    const int result =
+        trial_load(scratch, options.input, options.tag.value_or(""), options.metric.value_or(1), 0);
+    report.error("header", "the file ends before its 8-byte header: a load returns " +
+                               std::to_string(result));
     return report.exit_status();
   }
   const std::string tag(read_fixed_text(header, header_field::dataset_tag));
   const std::string unit(read_fixed_text(header, header_field::unit_system));
-  const bool is_metric = unit == METRIC_UNIT_SYSTEM;
+  // Loaded with its own tag, the header fails only on its unit system.
+  RateStore header_scratch;
+  const bool is_metric =
+      trial_load_header(header_scratch, header, tag, 1, 0) != UNITRATE_LOAD_UNIT_MISMATCH;
+  const int agreeing_metric = is_metric ? 1 : 0;
   report.note("header", "dataset_tag " + json_quoted(tag) + ", unit_system " + json_quoted(unit) +
                             (is_metric ? " (metric)" : " (not metric)"));
   for (const auto& [name, field] : {std::pair{"dataset_tag", header_field::dataset_tag},
@@ -193,15 +226,23 @@ int run_check(const CheckOptions& options) {
       report.warning("header", std::string(name) + " fills its 4-byte field with no NUL");
     }
   }
-  bool header_passes = true;
-  if (options.tag && tag != trim_blanks(*options.tag)) {
+
+  // The header as a load takes it, with the tag and metric asked for,
+  // each defaulting to what the file's header agrees with.
+  const std::string expected_tag = options.tag.value_or(tag);
+  const int metric = options.metric.value_or(agreeing_metric);
+  const LoadResults load = load_results(options.input, header, expected_tag, metric);
+  const int result = load.mode0;
+  const bool header_passes =
+      result != UNITRATE_LOAD_TAG_MISMATCH && result != UNITRATE_LOAD_UNIT_MISMATCH;
+  if (result == UNITRATE_LOAD_TAG_MISMATCH) {
     report.error("header", "dataset_tag " + json_quoted(tag) + " is not the expected " +
-                               json_quoted(trim_blanks(*options.tag)) + ": a load returns -1");
-    header_passes = false;
-  } else if (options.metric && (*options.metric == 1) != is_metric) {
+                               json_quoted(trim_blanks(expected_tag)) + ": a load returns " +
+                               std::to_string(result));
+  } else if (result == UNITRATE_LOAD_UNIT_MISMATCH) {
     report.error("header", "unit_system " + json_quoted(unit) + " does not agree with metric " +
-                               std::to_string(*options.metric) + ": a load returns -2");
-    header_passes = false;
+                               std::to_string(metric) + ": a load returns " +
+                               std::to_string(result));
   }
 
   RecordTally tally;
@@ -218,19 +259,24 @@ int run_check(const CheckOptions& options) {
 
   // What a load makes of it.
   if (count == 0) {
-    report.warning("records", "no record follows the header: a load returns 0");
+    RateStore plain_scratch;
+    const int plain =
+        header_passes ? result : trial_load(plain_scratch, options.input, tag, agreeing_metric, 0);
+    report.warning("records",
+                   "no record follows the header: a load returns " + std::to_string(plain));
   }
   if (header_passes) {
-    const int result = count > 0 ? 1 : 0;
     const std::string arguments =
-        "expected tag " + json_quoted(tag) + " and metric " + (is_metric ? "1" : "0");
+        "expected tag " + json_quoted(tag) + " and metric " + std::to_string(agreeing_metric);
     report.note("load", "a load with " + arguments + " and mode 0 returns " +
                             std::to_string(result) + " (" +
                             std::string(load_result_meaning(result)) + ")");
-    if (!tally.categories.contains(0)) {
-      report.note("load", "no record has category 0: mode 1 returns -3");
-    } else if (tally.categories.size() == 1) {
-      report.note("load", "category 0 is the only category: mode 2 returns -4");
+    if (load.mode1 == UNITRATE_LOAD_NO_CATEGORY_ZERO) {
+      report.note("load", "no record has category 0: mode 1 returns " + std::to_string(load.mode1));
+    }
+    if (load.mode2 == UNITRATE_LOAD_CATEGORY_ZERO_ONLY) {
+      report.note("load",
+                  "category 0 is the only category: mode 2 returns " + std::to_string(load.mode2));
     }
   }
 
