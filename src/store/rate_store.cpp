@@ -1,5 +1,12 @@
 #include "store/rate_store.h"
 
+#if defined(_WIN32)
+#  include <windows.h>
+
+#  include <cstdlib>
+#  include <new>
+#endif
+
 namespace unitrate {
 
 RateStore::~RateStore() {
@@ -8,6 +15,46 @@ RateStore::~RateStore() {
   subcategories.clear();
 }
 
+#if defined(_WIN32)
+
+// On Windows the store is made once through InitOnceExecuteOnce instead
+// of as a function-local static. MinGW's C++ runtime guards such a static
+// with a winpthread mutex, which gives the calling thread handles and
+// memory that FreeLibrary never releases: every LoadLibrary/FreeLibrary
+// cycle of the DLL leaked two handles and a few KiB (measured under Wine).
+// The store is still made on the first call, by one thread while the
+// others wait, and destroyed by the DLL's exit-time handlers.
+namespace {
+
+alignas(RateStore) unsigned char store_bytes[sizeof(RateStore)];
+INIT_ONCE store_once = INIT_ONCE_STATIC_INIT;
+
+RateStore* the_store() noexcept { return std::launder(reinterpret_cast<RateStore*>(store_bytes)); }
+
+void destroy_store() { the_store()->~RateStore(); }
+
+// Making the store allocates nothing; should it ever throw, the exception
+// must not unwind through InitOnceExecuteOnce: the creation then counts as
+// failed, and the next call tries again.
+BOOL CALLBACK create_store(INIT_ONCE* /*once*/, void* /*parameter*/, void** /*context*/) {
+  try {
+    new (store_bytes) RateStore();
+  } catch (...) {
+    return FALSE;
+  }
+  std::atexit(destroy_store);
+  return TRUE;
+}
+
+}  // namespace
+
+RateStore& rate_store() {
+  if (!InitOnceExecuteOnce(&store_once, create_store, nullptr, nullptr)) throw std::bad_alloc();
+  return *the_store();
+}
+
+#else
+
 // Defined out of line on purpose: a function-local static in an inline
 // function or a template may become a unique global symbol, which keeps a
 // shared library from ever being unloaded.
@@ -15,5 +62,7 @@ RateStore& rate_store() {
   static RateStore store;
   return store;
 }
+
+#endif
 
 }  // namespace unitrate

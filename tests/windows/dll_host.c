@@ -223,19 +223,24 @@ static const Record records[] = {
 };
 #define RECORD_COUNT (sizeof records / sizeof records[0])
 
-static int write_rate_file(void) {
+/* The records above under `tag` (3 characters), as the file `name`. */
+static int write_rate_file_as(const char *name, const char *tag) {
   unsigned char bytes[HEADER_SIZE + RECORD_SIZE * RECORD_COUNT];
   size_t i;
   FILE *out;
   size_t written;
-  memcpy(bytes, "TST\0MET\0", HEADER_SIZE);
+  memset(bytes, 0, HEADER_SIZE);
+  memcpy(bytes, tag, 3);
+  memcpy(bytes + 4, "MET", 3);
   for (i = 0; i < RECORD_COUNT; ++i)
     encode_record(bytes + HEADER_SIZE + RECORD_SIZE * i, &records[i]);
-  out = fopen("UCE.DAT", "wb");
+  out = fopen(name, "wb");
   if (out == NULL) return 0;
   written = fwrite(bytes, 1, sizeof bytes, out);
   return fclose(out) == 0 && written == sizeof bytes;
 }
+
+static int write_rate_file(void) { return write_rate_file_as("UCE.DAT", "TST"); }
 
 /* Another process's handle on the rate file, as a host's editor or
  * updater may keep one: reading, writing and deleting, sharing with
@@ -279,6 +284,21 @@ static void check_loads(void) {
   holder = hold_rate_file(0);
   CHECK(holder != INVALID_HANDLE_VALUE);
   CloseHandle(holder);
+
+  /* Replaced by another program, as an updater does it, while a third one
+   * holds it open: the open file is renamed away (which every handle's
+   * sharing of deletion allows) and the new one takes its name. The next
+   * load reads the new file (tag NEW). */
+  holder = hold_rate_file(share_all);
+  CHECK(holder != INVALID_HANDLE_VALUE);
+  CHECK(write_rate_file_as("UCE.NEW", "NEW"));
+  CHECK(MoveFileA("UCE.DAT", "UCE.OLD"));
+  CHECK(MoveFileA("UCE.NEW", "UCE.DAT"));
+  CHECK(load("TST", 1, 0, 0) == -1);
+  CHECK(load("NEW", 1, 0, 0) == 1);
+  CloseHandle(holder);
+  CHECK(DeleteFileA("UCE.OLD"));
+  CHECK(write_rate_file());
 }
 
 static void check_lookups(void) {
