@@ -1,21 +1,17 @@
 #include "commands/check_command.h"
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <set>
+#include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
+#include "commands/check_findings.h"
+#include "commands/check_report.h"
 #include "commands/load_result_text.h"
 #include "commands/trial_load.h"
 #include "formats/json_text.h"
 #include "io/rate_file_reader.h"
 #include "ratefile/rate_file_format.h"
-#include "ratefile/record_decoder.h"
-#include "records/record_columns.h"
-#include "store/rate_key.h"
 #include "store/rate_store.h"
 #include "store/trim_blanks.h"
 #include "unitrate.h"
@@ -29,78 +25,7 @@ std::string counted(std::size_t n, const std::string& singular, const std::strin
   return std::to_string(n) + " " + (n == 1 ? singular : plural.empty() ? singular + "s" : plural);
 }
 
-// Counts what it reports and prints it, one finding a line.
-class CheckReport {
- public:
-  explicit CheckReport(const std::string& file) : file_(file) {}
-
-  void error(const std::string& where, const std::string& message) {
-    ++errors_;
-    line(where, "error: " + message);
-  }
-  void warning(const std::string& where, const std::string& message) {
-    ++warnings_;
-    line(where, "warning: " + message);
-  }
-  void note(const std::string& where, const std::string& message) { line(where, message); }
-
-  int exit_status() const { return errors_ > 0 ? 2 : warnings_ > 0 ? 1 : 0; }
-  long long errors() const { return errors_; }
-  long long warnings() const { return warnings_; }
-
- private:
-  void line(const std::string& where, const std::string& message) {
-    std::printf("%s: %s: %s\n", file_.c_str(), where.c_str(), message.c_str());
-  }
-  const std::string& file_;
-  long long errors_ = 0;
-  long long warnings_ = 0;
-};
-
-std::string record_place(std::int64_t index) {
-  return "record " + std::to_string(index) + " at byte " + std::to_string(record_offset(index));
-}
-
-void check_text_fields(CheckReport& report, const std::string& where, const unsigned char* bytes) {
-  for (const RecordColumn& column : RECORD_COLUMNS) {
-    if (column.kind != ColumnKind::text) continue;
-    const FieldSpan field = column.field;
-    if (std::memchr(bytes + field.offset, 0, field.width) != nullptr) continue;
-    std::string message = std::string(column.name) + " fills its " + std::to_string(field.width) +
-                          "-byte field with no NUL";
-    if (column.field.offset == record_field::result_text.offset ||
-        column.field.offset == record_field::result_code.offset) {
-      message +=
-          "; a lookup returns only its first " + std::to_string(field.width - 1) + " characters";
-    } else {
-      message += "; its text is read as all " + std::to_string(field.width) + " bytes";
-    }
-    report.warning(where, message);
-  }
-}
-
-struct Triple {
-  std::int32_t category;
-  std::int32_t subcategory;
-  std::int32_t code;
-  std::int64_t first_record;
-};
-
-std::string triple_text(const Triple& t) {
-  return "category " + std::to_string(t.category) + ", subcategory " +
-         std::to_string(t.subcategory) + ", code " + std::to_string(t.code);
-}
-
-std::string selector_key(RateKey key, const RateRecord& record) {
-  std::string text(reinterpret_cast<const char*>(&key), sizeof key);
-  for (const std::string_view s : {record.selector1.view(), record.selector2.view(),
-                                   record.selector3.view(), record.selector4.view()}) {
-    text.append(s);
-    text.push_back('\0');  // never inside a stored text
-  }
-  return text;
-}
-
+// The values in ascending order, the first 20 of them.
 std::string value_list(const std::set<std::int32_t>& values) {
   constexpr std::size_t shown = 20;
   std::string text;
@@ -113,65 +38,6 @@ std::string value_list(const std::set<std::int32_t>& values) {
     text += (n++ == 0 ? "" : ", ") + std::to_string(value);
   }
   return text;
-}
-
-struct RecordTally {
-  std::unordered_map<RateKey, std::vector<Triple>> triples_of_key;
-  std::unordered_map<std::string, std::int64_t> first_with_selectors;
-  std::set<std::int32_t> categories;
-  std::set<std::int32_t> subcategories;
-  std::map<std::int32_t, std::int64_t> statuses;
-};
-
-void check_record(CheckReport& report, RecordTally& tally, std::int64_t index,
-                  const unsigned char* bytes) {
-  const std::string where = record_place(index);
-  RateRecord record;
-  decode_record(bytes, record);
-  check_text_fields(report, where, bytes);
-
-  if (record.subcategory < 0 || record.subcategory > 9) {
-    report.warning(where, "subcategory " + std::to_string(record.subcategory) +
-                              " is outside 0-9; its key may be that of another triple");
-  }
-  if (record.code < 0 || record.code > 99'999'999) {
-    report.warning(where, "code " + std::to_string(record.code) +
-                              " is outside 0-99,999,999; its key may be that of another triple");
-  }
-
-  const RateKey key = make_rate_key(record.category, record.subcategory, record.code);
-  std::vector<Triple>& triples = tally.triples_of_key[key];
-  bool known_triple = false;
-  for (const Triple& t : triples) {
-    known_triple = known_triple || (t.category == record.category &&
-                                    t.subcategory == record.subcategory && t.code == record.code);
-  }
-  if (!known_triple) {
-    const Triple triple{record.category, record.subcategory, record.code, index};
-    if (!triples.empty()) {
-      report.warning(where, triple_text(triple) + " has the key " + std::to_string(key) + " of " +
-                                triple_text(triples.front()) + " (record " +
-                                std::to_string(triples.front().first_record) +
-                                "); lookups by either reach the records of both");
-    }
-    triples.push_back(triple);
-  }
-
-  const auto [first, is_first] =
-      tally.first_with_selectors.try_emplace(selector_key(key, record), index);
-  if (!is_first) {
-    report.warning(where, "never found: record " + std::to_string(first->second) +
-                              " comes first under the same key with the same selectors");
-  }
-
-  if (record.status == STATUS_DELETED) {
-    report.note(where, "deletion marker: a lookup that finds it returns -1");
-  } else if (record.status == 0) {
-    report.warning(where, "holds no result: a lookup that finds it returns 0, as for a miss");
-  }
-  tally.categories.insert(record.category);
-  tally.subcategories.insert(record.subcategory);
-  ++tally.statuses[record.status];
 }
 
 // What loads of the file give in modes 0, 1 and 2.
