@@ -18,6 +18,8 @@ std::string_view load_result_meaning(int result) {
       return "mode 1 and no category 0 in the store";
     case UNITRATE_LOAD_CATEGORY_ZERO_ONLY:
       return "mode 2 and category 0 is the store's only category";
+    case UNITRATE_LOAD_OUT_OF_MEMORY:
+      return "memory ran out during the load; the records read before it were kept";
     default:
       return "not a documented result";
   }
