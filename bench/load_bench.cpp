@@ -3,7 +3,11 @@
 // large read() calls (the floor), the library, and the plain standard
 // library store. The kinds take turns, so that all see the same machine.
 //
-//   unitrate_bench_load DIR [REPETITIONS]
+//   unitrate_bench_load DIR [REPETITIONS] [--library NAME=PATH ...] [--no-plain]
+//
+// --library adds another build of the shared library as the kind NAME,
+// opened through a private copy (to measure a change to it side by side);
+// --no-plain leaves out the plain store (slow and large for big files).
 //
 // prints, per kind, "load,<kind>,<records>,<file bytes>,<median seconds>,
 // <median bytes of resident memory added>".
@@ -23,6 +27,7 @@
 #include <unistd.h>
 
 #include "ratefile/rate_file_format.h"
+#include "support/library_under_test.h"
 #include "support/plain_store.h"
 #include "support/synthetic_rates.h"
 #include "unitrate.h"
@@ -63,13 +68,18 @@ int read_whole_file() {
   return done == size ? 1 : 0;
 }
 
-// One load in this process; prints "<seconds> <bytes added>".
-int run_child(const std::string& kind) {
+// One load in this process; prints "<seconds> <bytes added>". `path`: the
+// library to open for a kind given by --library.
+int run_child(const std::string& kind, const char* path) {
   static unitrate::bench::PlainStore plain;
+  std::unique_ptr<unitrate::testing::LibraryUnderTest> other;
+  if (path != nullptr) other = std::make_unique<unitrate::testing::LibraryUnderTest>(path);
   const long long before = status_bytes("VmRSS");
   const auto start = std::chrono::steady_clock::now();
   int result = 0;
-  if (kind == "read") {
+  if (other) {
+    result = other->load(BENCH_TAG, 1, 0, 0);
+  } else if (kind == "read") {
     result = read_whole_file();
   } else if (kind == "library") {
     result = load_unit_rate_data(BENCH_TAG, 1, 0, 0);
@@ -96,13 +106,38 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) return run_child(argv[2]);
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: unitrate_bench_load DIR [REPETITIONS]\n");
+  if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+    return run_child(argv[2], argc >= 4 ? argv[3] : nullptr);
+  }
+  std::vector<std::string> kinds = {"read", "library", "plain"};
+  std::vector<std::string> paths = {"", "", ""};
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--library" && i + 1 < argc) {
+      const std::string named = argv[++i];
+      const std::size_t eq = named.find('=');
+      if (eq == std::string::npos) {
+        std::fprintf(stderr, "--library wants NAME=PATH\n");
+        return 2;
+      }
+      kinds.push_back(named.substr(0, eq));
+      paths.push_back(named.substr(eq + 1));
+    } else if (arg == "--no-plain") {
+      kinds.erase(kinds.begin() + 2);
+      paths.erase(paths.begin() + 2);
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.empty() || positional.size() > 2) {
+    std::fprintf(stderr,
+                 "usage: unitrate_bench_load DIR [REPETITIONS] [--library NAME=PATH ...] "
+                 "[--no-plain]\n");
     return 2;
   }
-  const std::string directory = argv[1];
-  const int repetitions = argc == 3 ? std::atoi(argv[2]) : 5;
+  const std::string directory = positional[0];
+  const int repetitions = positional.size() == 2 ? std::atoi(positional[1].c_str()) : 5;
   if (::chdir(directory.c_str()) != 0) {
     std::perror(directory.c_str());
     return 1;
@@ -121,13 +156,13 @@ int main(int argc, char** argv) {
   if (length <= 0) return 1;
   self[length] = '\0';
 
-  const std::vector<std::string> kinds = {"read", "library", "plain"};
   std::vector<std::vector<double>> seconds(kinds.size()), added(kinds.size());
   for (int rep = 0; rep < repetitions; ++rep) {
     for (std::size_t k = 0; k < kinds.size(); ++k) {
       // Each round starts with another kind.
       const std::size_t which = (k + static_cast<std::size_t>(rep)) % kinds.size();
-      const std::string command = std::string("'") + self + "' --child " + kinds[which];
+      std::string command = std::string("'") + self + "' --child " + kinds[which];
+      if (!paths[which].empty()) command += " '" + paths[which] + "'";
       std::FILE* child = ::popen(command.c_str(), "r");
       double s = 0;
       long long bytes = 0;

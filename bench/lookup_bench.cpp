@@ -5,10 +5,21 @@
 // and the library on files whose keys arrive in awkward patterns.
 //
 //   unitrate_bench_lookup --small DIR --large DIR [--pattern NAME=DIR ...]
-//                         [--library NAME=PATH ...] [benchmark options]
+//                         [--size NAME=DIR ...] [--library NAME=PATH ...]
+//                         [benchmark options]
 //
 // --library adds another build of the shared library, side by side, as
 // lookup/NAME/small and lookup/NAME/large (to measure a change to it).
+// --size adds a store of another size for every library (lookup/NAME and
+// lookup/LIBRARY/NAME), with a dependent walk over as many bytes as its
+// file (memory/dependent_read/NAME).
+//
+// The large store's queries are also timed by class (latency/LIBRARY/
+// CLASS): unknown category or subcategory, unknown key, selectors that
+// match none of the key's records, and hits on the key's 1st to 4th
+// record. These walk their queries one after another, each query chosen
+// by the result of the one before, so that they measure the latency of
+// one lookup, not the throughput of many.
 //
 // Before timing it checks that all three answer the whole mix alike and
 // prints "figure,<name>,<value>" lines: heap allocations per lookup (a
@@ -26,9 +37,12 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "store/large_block_allocator.h"
+#include "store/rate_key.h"
+#include "store/trim_blanks.h"
 #include "support/allocation_counter.h"
 #include "support/library_under_test.h"
 #include "support/plain_store.h"
@@ -50,12 +64,63 @@ std::size_t mix_size(std::size_t records) {
   return size;
 }
 
+// The class of a query, as the latency benchmarks group them.
+constexpr const char* CLASS_NAMES[] = {"unknown_set", "unknown_key", "no_match",
+                                       "hit_1st",     "hit_2nd",     "hit_3rd",
+                                       "hit_4th"};
+constexpr std::size_t CLASS_COUNT = std::size(CLASS_NAMES);
+
+std::string trimmed(const char* text) {
+  return std::string(unitrate::trim_blanks(text));
+}
+
+// Sorts the mix's queries into classes by what the records say: which of
+// the key's records, in file order, is the first to match.
+std::vector<std::vector<std::uint32_t>> classify(const std::vector<unitrate::RateRecord>& records,
+                                                 const QueryMix& mix) {
+  std::set<std::int32_t> categories, subcategories;
+  std::unordered_map<unitrate::RateKey, std::vector<std::uint32_t>> lists;
+  for (std::uint32_t i = 0; i < records.size(); ++i) {
+    const unitrate::RateRecord& r = records[i];
+    categories.insert(r.category);
+    subcategories.insert(r.subcategory);
+    lists[unitrate::make_rate_key(r.category, r.subcategory, r.code)].push_back(i);
+  }
+  std::vector<std::vector<std::uint32_t>> classes(CLASS_COUNT);
+  for (std::uint32_t q = 0; q < mix.size(); ++q) {
+    const Query& query = mix.queries()[q];
+    std::size_t c = 0;
+    const auto list = lists.find(unitrate::make_rate_key(query.category, query.subcategory, query.code));
+    if (!categories.contains(query.category) || !subcategories.contains(query.subcategory)) {
+      c = 0;
+    } else if (list == lists.end()) {
+      c = 1;
+    } else {
+      c = 2;
+      for (std::size_t n = 0; n < list->second.size(); ++n) {
+        const unitrate::RateRecord& r = records[list->second[n]];
+        if (r.selector1.view() == trimmed(query.selector[0]) &&
+            r.selector2.view() == trimmed(query.selector[1]) &&
+            r.selector3.view() == trimmed(query.selector[2]) &&
+            r.selector4.view() == trimmed(query.selector[3])) {
+          c = n < 4 ? 3 + n : 2;
+          break;
+        }
+      }
+    }
+    classes[c].push_back(q);
+  }
+  return classes;
+}
+
 struct Stores {
   std::string name;
   std::unique_ptr<unitrate::testing::LibraryUnderTest> library;
   std::unique_ptr<PlainStore> plain;
   std::unique_ptr<SqliteStore> sqlite;
   std::unique_ptr<QueryMix> mix;
+  std::vector<std::vector<std::uint32_t>> classes;  // for the large store only
+  std::size_t file_bytes = 0;
 };
 
 using Lookup = std::function<int(const Query&, LookupOutputs&)>;
@@ -99,6 +164,8 @@ std::unique_ptr<Stores> build(const std::string& name, const std::string& direct
   const std::string path = directory + "/" + unitrate::bench::RATE_FILE_NAME;
   const std::vector<unitrate::RateRecord> records = read_rate_records(path);
   s->mix = std::make_unique<QueryMix>(records, mix_size(records.size()), MIX_SEED);
+  s->file_bytes = std::filesystem::file_size(path);
+  if (name.ends_with("large")) s->classes = classify(records, *s->mix);
   s->library = std::make_unique<unitrate::testing::LibraryUnderTest>(library_path);
   const std::uint64_t before_load = allocations();
   if (load_in(*s->library, directory) != 1) throw std::runtime_error("load failed");
@@ -159,6 +226,40 @@ void run_mix(benchmark::State& state, const QueryMix& mix, Call call) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// One lookup per iteration over the queries of one class; each query's
+// place depends on the result of the lookup before (through a zero that
+// the compiler cannot see), so the lookups run one after another.
+void run_serial(benchmark::State& state, const QueryMix& mix,
+                const std::vector<std::uint32_t>& chosen,
+                const unitrate::testing::LookupFunction lookup) {
+  static volatile unsigned hidden_zero = 0;
+  const unsigned zero = hidden_zero;
+  const std::vector<Query>& queries = mix.queries();
+  std::size_t i = 0;
+  int last = 0;
+  LookupOutputs o{};
+  for (auto _ : state) {
+    const Query& q = queries[chosen[i + (static_cast<unsigned>(last) & zero)]];
+    if (++i == chosen.size()) i = 0;
+    last = lookup(q.category, q.code, q.subcategory, q.selector[0], q.selector[1], q.selector[2],
+                  q.selector[3], o.text, o.code, &o.value1, &o.value2);
+    benchmark::DoNotOptimize(last);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void register_classes(const Stores& s, const std::string& library) {
+  const QueryMix* mix = s.mix.get();
+  const unitrate::testing::LookupFunction lookup = s.library->lookup_function();
+  for (std::size_t c = 0; c < s.classes.size(); ++c) {
+    if (s.classes[c].empty()) continue;
+    const std::vector<std::uint32_t>* chosen = &s.classes[c];
+    benchmark::RegisterBenchmark(
+        ("latency/" + library + "/" + CLASS_NAMES[c]).c_str(),
+        [mix, chosen, lookup](benchmark::State& st) { run_serial(st, *mix, *chosen, lookup); });
+  }
+}
+
 void register_lookups(const Stores& s) {
   const QueryMix* mix = s.mix.get();
   const unitrate::testing::LookupFunction lookup = s.library->lookup_function();
@@ -213,14 +314,15 @@ int physical_cores() {
 // 256 MiB, in memory from the same allocator as the store's records. A
 // large-store lookup makes two such reads in a row (the key's map slot,
 // then its record), which bounds how fast it can be.
-void dependent_read(benchmark::State& state) {
-  constexpr std::size_t BYTES = std::size_t{256} << 20;
+void dependent_read_over(benchmark::State& state, std::size_t bytes) {
   constexpr std::size_t LINE = 64;
-  constexpr std::size_t LINES = BYTES / LINE;
+  const std::size_t BYTES = (bytes + LINE - 1) / LINE * LINE;
+  const std::size_t LINES = BYTES / LINE;
   auto* memory = static_cast<unsigned char*>(unitrate::allocate_block(BYTES));
   unitrate::advise_huge_pages(memory, BYTES);
   std::vector<std::uint32_t> order(LINES);
   for (std::uint32_t i = 0; i < LINES; ++i) order[i] = i;
+  // One cycle through every line in a random order.
   Random random(7);
   for (std::size_t i = LINES - 1; i > 0; --i) {
     std::swap(order[i], order[random.below(static_cast<std::uint32_t>(i + 1))]);
@@ -236,6 +338,8 @@ void dependent_read(benchmark::State& state) {
   }
   unitrate::free_block(memory, BYTES);
 }
+
+void dependent_read(benchmark::State& state) { dependent_read_over(state, std::size_t{256} << 20); }
 
 void register_threads(const Stores& s) {
   const QueryMix* mix = s.mix.get();
@@ -261,6 +365,7 @@ int main(int argc, char** argv) {
   std::string small_dir, large_dir;
   std::vector<std::pair<std::string, std::string>> patterns;
   std::vector<std::pair<std::string, std::string>> libraries;
+  std::vector<std::pair<std::string, std::string>> sizes;
   std::vector<char*> rest = {argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -268,14 +373,14 @@ int main(int argc, char** argv) {
       small_dir = argv[++i];
     } else if (arg == "--large" && i + 1 < argc) {
       large_dir = argv[++i];
-    } else if ((arg == "--pattern" || arg == "--library") && i + 1 < argc) {
+    } else if ((arg == "--pattern" || arg == "--library" || arg == "--size") && i + 1 < argc) {
       const std::string named_path = argv[++i];
       const std::size_t eq = named_path.find('=');
       if (eq == std::string::npos) {
         std::fprintf(stderr, "%s wants NAME=PATH\n", arg.c_str());
         return 2;
       }
-      (arg == "--pattern" ? patterns : libraries)
+      (arg == "--pattern" ? patterns : arg == "--size" ? sizes : libraries)
           .emplace_back(named_path.substr(0, eq), named_path.substr(eq + 1));
     } else {
       rest.push_back(argv[i]);
@@ -300,14 +405,34 @@ int main(int argc, char** argv) {
       all.push_back(build(name + "/small", small_dir, false, path));
       all.push_back(build(name + "/large", large_dir, false, path));
     }
+    for (const auto& [name, directory] : sizes) {
+      all.push_back(build(name, directory, false));
+      for (const auto& [library, path] : libraries) {
+        all.push_back(build(library + "/" + name, directory, false, path));
+      }
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
   std::fflush(stdout);
   for (const auto& s : all) register_lookups(*s);
+  for (const auto& s : all) {
+    if (s->classes.empty()) continue;
+    const std::size_t slash = s->name.rfind('/');
+    register_classes(*s, slash == std::string::npos ? "library" : s->name.substr(0, slash));
+  }
   register_threads(*all[1]);
   benchmark::RegisterBenchmark("memory/dependent_read", dependent_read);
+  for (const auto& s : all) {
+    if (s->name.find('/') != std::string::npos) continue;
+    bool is_size = false;
+    for (const auto& [name, directory] : sizes) is_size = is_size || name == s->name;
+    if (!is_size) continue;
+    const std::size_t bytes = s->file_bytes;
+    benchmark::RegisterBenchmark(("memory/dependent_read/" + s->name).c_str(),
+                                 [bytes](benchmark::State& st) { dependent_read_over(st, bytes); });
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -1,28 +1,13 @@
 #include "lookup/lookup_rate.h"
 
 #include <cstring>
-#include <string_view>
 
-#include "lookup/copy_padded.h"
 #include "store/rate_key.h"
-#include "store/trim_blanks.h"
-#include "unitrate.h"
+#include "store/selector_match.h"
 
 namespace unitrate {
 
 namespace {
-
-// The fields that the caller's buffers hold, less their NUL.
-constexpr std::size_t TEXT_WIDTH = UNITRATE_TEXT_BUFFER_SIZE - 1;
-constexpr std::size_t CODE_WIDTH = UNITRATE_CODE_BUFFER_SIZE - 1;
-static_assert(TEXT_WIDTH == 28 && CODE_WIDTH == 5);
-
-// The status is the lookup's result, so its bits are the public ones.
-static_assert(HAS_VALUE2 == UNITRATE_HAS_VALUE2);
-static_assert(HAS_VALUE1 == UNITRATE_HAS_VALUE1);
-static_assert(HAS_RESULT_CODE == UNITRATE_HAS_RESULT_CODE);
-static_assert(HAS_RESULT_TEXT == UNITRATE_HAS_RESULT_TEXT);
-static_assert(STATUS_DELETED == UNITRATE_STATUS_DELETED);
 
 // Copies the four bytes, so that the caller gets the stored bits exactly
 // (a signalling NaN stays signalling).
@@ -38,30 +23,37 @@ int lookup_rate(const RateStore& store, int category, int code, int subcategory,
                 float* out_value2) {
   if (!contains(store.category_index, category)) return 0;
   if (!contains(store.subcategory_index, subcategory)) return 0;
-  const FiledRecord* filed = first_record(store.rates, make_rate_key(category, subcategory, code));
-  if (filed == nullptr) return 0;
 
-  // Views into the caller's texts: no copy, no allocation.
-  const std::string_view wanted1 = trim_blanks(selector1);
-  const std::string_view wanted2 = trim_blanks(selector2);
-  const std::string_view wanted3 = trim_blanks(selector3);
-  const std::string_view wanted4 = trim_blanks(selector4);
+  // The selector texts are read once a record of the key is found, and
+  // then only once: trimmed into views, without a copy.
+  WantedSelectors wanted{};
+  bool have_wanted = false;
+  const PackedRecord* r = find_first(
+      store.rates, make_rate_key(category, subcategory, code), [&](const PackedRecord& slot) {
+        if (!have_wanted) {
+          wanted = want_selectors(selector1, selector2, selector3, selector4);
+          have_wanted = true;
+        }
+        return selectors_match(slot, wanted);
+      });
+  if (r == nullptr) return 0;
 
-  for (; filed != nullptr; filed = next_record(store.rates, *filed)) {
-    const RateRecord& r = filed->record;
-    if (!equals(r.selector1, wanted1) || !equals(r.selector2, wanted2) ||
-        !equals(r.selector3, wanted3) || !equals(r.selector4, wanted4)) {
-      continue;
-    }
-    const int status = r.status;
-    if (status <= 0) return status;
-    if ((status & HAS_RESULT_TEXT) != 0) copy_padded<TEXT_WIDTH>(out_text, r.result_text);
-    if ((status & HAS_RESULT_CODE) != 0) copy_padded<CODE_WIDTH>(out_code, r.result_code);
-    if ((status & HAS_VALUE1) != 0) store_value(out_value1, r.value1);
-    if ((status & HAS_VALUE2) != 0) store_value(out_value2, r.value2);
-    return status;
+  const int status = status_of(*r);
+  if (status <= 0) return status;
+  // The slot holds the results blank-padded to their widths already.
+  const char* text = r->bytes + result_text_offset(*r);
+  if ((status & HAS_RESULT_TEXT) != 0) {
+    std::memcpy(out_text, text, RESULT_TEXT_WIDTH);
+    out_text[RESULT_TEXT_WIDTH] = '\0';
   }
-  return 0;
+  if ((status & HAS_RESULT_CODE) != 0) {
+    const char* result_code = text + result_text_room(r->result_text_length);
+    std::memcpy(out_code, result_code, RESULT_CODE_WIDTH);
+    out_code[RESULT_CODE_WIDTH] = '\0';
+  }
+  if ((status & HAS_VALUE1) != 0) store_value(out_value1, r->value1);
+  if ((status & HAS_VALUE2) != 0) store_value(out_value2, r->value2);
+  return status;
 }
 
 }  // namespace unitrate

@@ -41,6 +41,9 @@ class SetGatherer {
 long long file_records(RateStore& store, RateFileInput& input) {
   SetGatherer categories(store.categories, store.category_index);
   SetGatherer subcategories(store.subcategories, store.subcategory_index);
+  // Room for every record that a file of known size can hold, at once: no
+  // growth of the table while it is read.
+  reserve_records(store.rates, input.size_hint() / RECORD_SIZE);
   RateRecord record;
   long long count = 0;
   while (input.available(RECORD_SIZE) == RECORD_SIZE) {

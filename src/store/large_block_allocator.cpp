@@ -8,7 +8,15 @@ namespace unitrate {
 
 namespace {
 
-constexpr std::align_val_t BLOCK_ALIGNMENT{LARGE_BLOCK_BYTES};
+#if defined(__linux__)
+constexpr bool ALIGN_TO_HUGE_PAGES = true;
+#else
+constexpr bool ALIGN_TO_HUGE_PAGES = false;
+#endif
+
+bool is_large(std::size_t bytes) noexcept {
+  return ALIGN_TO_HUGE_PAGES && bytes >= LARGE_BLOCK_BYTES;
+}
 
 constexpr std::size_t round_up(std::size_t bytes) noexcept {
   return (bytes + LARGE_BLOCK_BYTES - 1) & ~(LARGE_BLOCK_BYTES - 1);
@@ -17,22 +25,22 @@ constexpr std::size_t round_up(std::size_t bytes) noexcept {
 }  // namespace
 
 void* allocate_block(std::size_t bytes) {
-  if (bytes < LARGE_BLOCK_BYTES) return ::operator new(bytes);
+  if (!is_large(bytes)) return ::operator new (bytes, std::align_val_t{BLOCK_ALIGNMENT});
   if (bytes > SIZE_MAX - LARGE_BLOCK_BYTES) throw std::bad_alloc();
-  return ::operator new(round_up(bytes), BLOCK_ALIGNMENT);
+  return ::operator new (round_up(bytes), std::align_val_t{LARGE_BLOCK_BYTES});
 }
 
 void free_block(void* block, std::size_t bytes) noexcept {
-  if (bytes < LARGE_BLOCK_BYTES) {
-    ::operator delete(block);
+  if (!is_large(bytes)) {
+    ::operator delete (block, std::align_val_t{BLOCK_ALIGNMENT});
   } else {
-    ::operator delete(block, BLOCK_ALIGNMENT);
+    ::operator delete (block, std::align_val_t{LARGE_BLOCK_BYTES});
   }
 }
 
 void advise_huge_pages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (bytes >= LARGE_BLOCK_BYTES) ::madvise(block, round_up(bytes), MADV_HUGEPAGE);
+  if (is_large(bytes)) ::madvise(block, round_up(bytes), MADV_HUGEPAGE);
 #endif
 }
 

@@ -1,5 +1,6 @@
 #include "store/rate_table.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -7,42 +8,187 @@ namespace unitrate {
 
 namespace {
 
-FiledRecord& filed_at(RateTable& table, std::uint32_t position) noexcept {
-  return table.chunks[position / RateTable::CHUNK_RECORDS][position % RateTable::CHUNK_RECORDS];
+// At most 13 of a group's 15 slots are taken on average (a load of 0.87):
+// a search then mostly ends in its home group, and the free slots cost
+// 20 bytes per record.
+constexpr std::uint32_t RECORDS_PER_GROUP = 13;
+// Slot numbers are 32 bits wide.
+constexpr std::uint32_t MAX_GROUPS = UINT32_MAX / GROUP_SLOTS;
+
+constexpr std::uint32_t POSITION_SHIFT = 16;
+constexpr std::uint32_t POSITIONS_PER_BLOCK = 1U << POSITION_SHIFT;
+constexpr std::uint32_t OVERFLOW_SHIFT = 18;
+constexpr std::uint32_t OVERFLOW_BLOCK_BYTES = 1U << OVERFLOW_SHIFT;
+// Overflow offsets are 32 bits wide.
+constexpr std::size_t MAX_OVERFLOW_BLOCKS = std::size_t{1} << (32 - OVERFLOW_SHIFT);
+
+std::uint64_t capacity_of(std::uint32_t groups) noexcept {
+  return std::uint64_t{groups} * RECORDS_PER_GROUP;
+}
+
+std::uint32_t groups_for(std::uint64_t records) {
+  const std::uint64_t groups = (records + RECORDS_PER_GROUP - 1) / RECORDS_PER_GROUP;
+  if (groups > MAX_GROUPS) throw std::bad_alloc();
+  return groups == 0 ? 1U : static_cast<std::uint32_t>(groups);
+}
+
+PackedRecord* slot_at(SlotArray& slots, std::uint32_t slot) noexcept {
+  return const_cast<PackedRecord*>(slot_at(std::as_const(slots), slot));
+}
+
+std::uint32_t& position_of(RateTable& table, std::uint32_t position) noexcept {
+  return static_cast<std::uint32_t*>(
+      table.positions[position >> POSITION_SHIFT].data())[position & (POSITIONS_PER_BLOCK - 1)];
+}
+
+std::uint32_t position_of(const RateTable& table, std::uint32_t position) noexcept {
+  return static_cast<const std::uint32_t*>(
+      table.positions[position >> POSITION_SHIFT].data())[position & (POSITIONS_PER_BLOCK - 1)];
+}
+
+const char* overflow_at(const RateTable& table, std::uint32_t offset) noexcept {
+  return static_cast<const char*>(table.overflow[offset >> OVERFLOW_SHIFT].data()) +
+         (offset & (OVERFLOW_BLOCK_BYTES - 1));
+}
+
+SlotArray make_slots(std::uint32_t groups) {
+  SlotArray a;
+  const std::uint64_t slots = std::uint64_t{groups} * GROUP_SLOTS;
+  if (slots * sizeof(PackedRecord) > SIZE_MAX) throw std::bad_alloc();
+  const auto tag_bytes = static_cast<std::size_t>(std::uint64_t{groups} * GROUP_BYTES);
+  a.tags = OwnedBlock(tag_bytes);
+  std::memset(a.tags.data(), 0, tag_bytes);
+  const std::uint64_t chunk_count = (slots + SlotArray::CHUNK_SLOTS - 1) / SlotArray::CHUNK_SLOTS;
+  a.chunks.reserve(static_cast<std::size_t>(chunk_count));
+  // A small table keeps small pages, so that a small store stays small.
+  const bool huge_pages = slots * sizeof(PackedRecord) >= HUGE_PAGE_ADVICE_BYTES;
+  for (std::uint64_t c = 0; c < chunk_count; ++c) {
+    const std::uint64_t left = slots - c * SlotArray::CHUNK_SLOTS;
+    const std::uint64_t n = left < SlotArray::CHUNK_SLOTS ? left : SlotArray::CHUNK_SLOTS;
+    // A whole chunk takes a whole large block (the few bytes past its
+    // groups stay unused), so that it can lie in one huge page.
+    const auto bytes = n == SlotArray::CHUNK_SLOTS
+                           ? LARGE_BLOCK_BYTES
+                           : static_cast<std::size_t>(n * sizeof(PackedRecord));
+    a.chunks.emplace_back(bytes);
+    if (huge_pages) advise_huge_pages(a.chunks.back().data(), bytes);
+  }
+  a.groups = groups;
+  return a;
+}
+
+// Takes the first free slot of the search for a key with `hash`.
+std::uint32_t claim_slot(SlotArray& slots, std::uint64_t hash) noexcept {
+  const std::uint8_t tag = slot_tag(hash);
+  auto* tags = static_cast<std::uint8_t*>(slots.tags.data());
+  std::uint32_t group = home_group(hash, slots.groups);
+  for (;;) {
+    std::uint8_t* group_tags = tags + std::size_t{group} * GROUP_BYTES;
+    const std::uint32_t free = match_tags(group_tags, tag).free;
+    if (free != 0) {
+      const auto index = static_cast<std::uint32_t>(std::countr_zero(free));
+      group_tags[index] = tag;
+      return group * GROUP_SLOTS + index;
+    }
+    group_tags[OVERFLOW_BYTE] |= overflow_bit(hash);
+    group = group + 1 == slots.groups ? 0 : group + 1;
+  }
+}
+
+// Moves every record into a table of `groups` groups, in filing order, so
+// that each key's records keep their order.
+void rehash(RateTable& table, std::uint32_t groups) {
+  SlotArray fresh = make_slots(groups);
+  for (std::uint32_t p = 0; p < table.size; ++p) {
+    std::uint32_t& slot = position_of(table, p);
+    const PackedRecord& old = *slot_at(std::as_const(table.slots), slot);
+    const std::uint32_t moved = claim_slot(fresh, hash_key(old.key));
+    std::memcpy(static_cast<void*>(slot_at(fresh, moved)), &old, sizeof old);
+    slot = moved;
+  }
+  table.slots = std::move(fresh);
+}
+
+bool has_overflow(const PackedRecord& slot) noexcept {
+  return (slot.flags & OWN_KEY_FIELDS) != 0 ||
+         slot.inline_label_bytes < slot.label1_length + slot.label2_length;
 }
 
 }  // namespace
 
+void reserve_records(RateTable& table, std::uint64_t more) {
+  const std::uint64_t wanted = std::uint64_t{table.size} + more;
+  const std::uint32_t groups = table.slots.groups;
+  if (wanted <= capacity_of(groups)) return;
+  std::uint32_t target = groups_for(wanted);
+  // A run of small loads onto a large store grows it by a quarter at a
+  // time, not once per load.
+  const std::uint32_t step = groups + groups / 4;
+  if (groups != 0 && target < step && step <= MAX_GROUPS) target = step;
+  rehash(table, target);
+}
+
 void file_record(RateTable& table, RateKey key, const RateRecord& record) {
   // Positions are 32-bit; NO_RECORD itself is never a position.
   if (table.size == NO_RECORD) throw std::bad_alloc();
-  // Each step either cannot fail or leaves the table as it was: room for
-  // the record first, then the key, then the append, which cannot fail.
-  // A chunk made by an earlier call that failed later is used, not doubled.
-  const std::size_t chunk_index = table.size / RateTable::CHUNK_RECORDS;
-  if (table.chunks.size() == chunk_index) {
-    RateTable::Chunk chunk;
-    chunk.reserve(RateTable::CHUNK_RECORDS);
-    // The first chunk keeps small pages, so that a small store stays small;
-    // once a store outgrows it, its chunks get huge pages.
-    if (chunk_index != 0) {
-      advise_huge_pages(chunk.data(), RateTable::CHUNK_RECORDS * sizeof(FiledRecord));
-    }
-    table.chunks.push_back(std::move(chunk));
-  }
+  // Each step either cannot fail or leaves the records as they were: room
+  // for the position, then for the slot, then for the overflow bytes, and
+  // then the record is put in place, which cannot fail. A block made by an
+  // earlier call that failed later is used, not made again.
   const std::uint32_t position = table.size;
-  auto [entry, is_new] = table.keys.try_emplace(key, KeyList{position, position});
-  table.chunks[chunk_index].push_back(FiledRecord{record, NO_RECORD});
-  ++table.size;
-  if (!is_new) {
-    filed_at(table, entry->second.last).next = position;
-    entry->second.last = position;
+  if (table.positions.size() == position >> POSITION_SHIFT) {
+    table.positions.reserve(table.positions.size() + 1);
+    table.positions.emplace_back(POSITIONS_PER_BLOCK * sizeof(std::uint32_t));
   }
+  if (position + std::uint64_t{1} > capacity_of(table.slots.groups)) {
+    const std::uint32_t groups = table.slots.groups;
+    const std::uint32_t doubled = groups > MAX_GROUPS / 2 ? MAX_GROUPS : 2 * groups;
+    const std::uint32_t needed = groups_for(position + std::uint64_t{1});
+    rehash(table, needed > doubled ? needed : doubled);
+  }
+  const std::size_t extra = overflow_size(record, key);
+  if (extra != 0 &&
+      (table.overflow.empty() || table.overflow_used + extra > OVERFLOW_BLOCK_BYTES)) {
+    if (table.overflow.size() == MAX_OVERFLOW_BLOCKS) throw std::bad_alloc();
+    table.overflow.reserve(table.overflow.size() + 1);
+    table.overflow.emplace_back(OVERFLOW_BLOCK_BYTES);
+    table.overflow_used = 0;
+  }
+  std::uint32_t offset = 0;
+  char* overflow = nullptr;
+  if (extra != 0) {
+    offset = static_cast<std::uint32_t>(((table.overflow.size() - 1) << OVERFLOW_SHIFT) +
+                                        table.overflow_used);
+    overflow = static_cast<char*>(table.overflow.back().data()) + table.overflow_used;
+  }
+
+  const std::uint32_t slot = claim_slot(table.slots, hash_key(key));
+  pack_record(record, key, *slot_at(table.slots, slot), overflow, offset);
+  table.overflow_used += static_cast<std::uint32_t>(extra);
+  position_of(table, position) = slot;
+  ++table.size;
+}
+
+FiledRecord filed_at(const RateTable& table, std::uint32_t position) {
+  const PackedRecord& slot = *slot_at(table.slots, position_of(table, position));
+  return {unpack_record(slot, has_overflow(slot) ? overflow_at(table, slot.overflow) : nullptr)};
+}
+
+std::vector<RateRecord> records_of(const RateTable& table, RateKey key) {
+  std::vector<RateRecord> records;
+  find_first(table, key, [&](const PackedRecord& slot) {
+    records.push_back(
+        unpack_record(slot, has_overflow(slot) ? overflow_at(table, slot.overflow) : nullptr));
+    return false;
+  });
+  return records;
 }
 
 void clear(RateTable& table) noexcept {
-  table.keys.clear();
-  table.chunks.clear();
+  table.slots = SlotArray{};
+  table.positions.clear();
+  table.overflow.clear();
+  table.overflow_used = 0;
   table.size = 0;
 }
 

@@ -1,78 +1,133 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include <boost/unordered/unordered_flat_map.hpp>
-
+#include "store/key_hash.h"
 #include "store/large_block_allocator.h"
+#include "store/packed_record.h"
 #include "store/rate_key.h"
 #include "store/rate_record.h"
+#include "store/tag_group.h"
 
 namespace unitrate {
 
-// A record as filed: the record and the position of the next record of
-// the same key (NO_RECORD at the end of the key's list).
-struct FiledRecord {
-  RateRecord record;
-  std::uint32_t next;
-};
-
 inline constexpr std::uint32_t NO_RECORD = UINT32_MAX;
 
-// Where a key's list starts and ends among the filed records.
-struct KeyList {
-  std::uint32_t first;
-  std::uint32_t last;
+// The slots of the table: open addressing over groups of GROUP_SLOTS
+// slots, one record in each, with a tag byte per slot in an array of its
+// own (about 1 byte per record, so that it stays in the caches). A key's
+// search starts at its home group and goes on group by group, as long as
+// the group's overflow bits say that a record of such a key went on; in
+// each group the slots come in index order. A record is filed into the
+// first free slot of its key's search, so the records of a key lie along
+// its search in the order they were filed, and a lookup reads the slots
+// whose tags match, all at once: one round to memory for all of a key's
+// records.
+//
+// The slots live in chunks of whole groups, just under 2 MiB each, so
+// that no allocation is larger than that, which a 32-bit process can
+// always find room for.
+struct SlotArray {
+  static constexpr std::uint32_t CHUNK_GROUPS =
+      static_cast<std::uint32_t>(LARGE_BLOCK_BYTES / (GROUP_SLOTS * sizeof(PackedRecord)));
+  static constexpr std::uint32_t CHUNK_SLOTS = CHUNK_GROUPS * GROUP_SLOTS;
+
+  OwnedBlock tags;                 // GROUP_BYTES a group; a tag of 0 marks a free slot
+  std::vector<OwnedBlock> chunks;  // of CHUNK_SLOTS slots, the last one shorter
+  std::uint32_t groups = 0;
 };
 
-// Every record of the store in the order filed, with one hash map from
-// each key to its list. A key's list is a chain through the records, so
-// filing appends to one array instead of allocating a small array per
-// key; in the usual file, sorted by key, a key's records lie side by side.
+// Every record of the store. The slots hold what lookups read; beside
+// them, the slot of each record in filing order (for filed_at() and for
+// moving the records into a larger table, which refiles them in that
+// order), and the overflow bytes of records whose labels do not all fit
+// into their slot.
 //
-// The records live in fixed-size chunks: filing never moves a record, a
-// growing store never holds two copies of itself, and a chunk's memory is
-// reserved, not touched, until records fill it. A chunk is 4 MiB: two huge
-// pages where the system has them, for every chunk after the first (see
-// LargeBlockAllocator).
-//
-// The map hashes with the identity on the key, which boost's flat map
-// mixes before it picks a bucket, so keys with a decimal structure
-// (sequential codes, round numbers, one category) still spread evenly.
+// A load that knows how many records are coming makes room for them all
+// at once (reserve_records), so the table does not grow while a file is
+// read; growth moves every record into a new table, which holds both
+// tables only for the time of the move.
 struct RateTable {
-  static constexpr std::uint32_t CHUNK_RECORDS =
-      static_cast<std::uint32_t>(2 * LARGE_BLOCK_BYTES / sizeof(FiledRecord));
-  using Chunk = std::vector<FiledRecord, LargeBlockAllocator<FiledRecord>>;
+  // Records that fill one chunk of slots.
+  static constexpr std::uint32_t CHUNK_RECORDS = SlotArray::CHUNK_SLOTS;
 
-  boost::unordered_flat_map<RateKey, KeyList, boost::hash<RateKey>, std::equal_to<>,
-                            LargeBlockAllocator<std::pair<const RateKey, KeyList>>>
-      keys;
-  std::vector<Chunk> chunks;
-  std::uint32_t size = 0;
+  SlotArray slots;
+  std::vector<OwnedBlock> positions;  // the slot of each record, in filing order
+  std::vector<OwnedBlock> overflow;   // overflow bytes, in blocks
+  std::uint32_t overflow_used = 0;    // bytes used of the last overflow block
+  std::uint32_t size = 0;             // records filed
 };
+
+// Makes room for `more` records beyond those filed, so that filing them
+// does not grow the table. std::bad_alloc leaves the table as it was.
+void reserve_records(RateTable& table, std::uint64_t more);
 
 // Appends `record` to the list of `key`. Either the record is filed whole,
-// or std::bad_alloc leaves the table as it was.
+// or std::bad_alloc leaves the records as they were (the table may have
+// grown).
 void file_record(RateTable& table, RateKey key, const RateRecord& record);
 
-inline const FiledRecord& filed_at(const RateTable& table, std::uint32_t position) noexcept {
-  return table.chunks[position / RateTable::CHUNK_RECORDS][position % RateTable::CHUNK_RECORDS];
-}
+// A record as filed, rebuilt from its slot and overflow bytes.
+struct FiledRecord {
+  RateRecord record;
+};
 
-// The first record of `key`'s list, or nullptr if the key has none.
-inline const FiledRecord* first_record(const RateTable& table, RateKey key) noexcept {
-  const auto entry = table.keys.find(key);
-  return entry == table.keys.end() ? nullptr : &filed_at(table, entry->second.first);
-}
+// The record filed at `position` (0 for the first one filed).
+FiledRecord filed_at(const RateTable& table, std::uint32_t position);
 
-// The record after `filed` in its key's list, or nullptr at the end.
-inline const FiledRecord* next_record(const RateTable& table, const FiledRecord& filed) noexcept {
-  return filed.next == NO_RECORD ? nullptr : &filed_at(table, filed.next);
-}
+// Every record of `key`, in filing order.
+std::vector<RateRecord> records_of(const RateTable& table, RateKey key);
 
-// Releases every record and key.
+// Releases every record.
 void clear(RateTable& table) noexcept;
+
+// The first slot of `group`.
+inline const PackedRecord* group_slots(const SlotArray& slots, std::uint32_t group) noexcept {
+  const std::uint32_t chunk = group / SlotArray::CHUNK_GROUPS;
+  return static_cast<const PackedRecord*>(slots.chunks[chunk].data()) +
+         std::size_t{group - chunk * SlotArray::CHUNK_GROUPS} * GROUP_SLOTS;
+}
+
+inline const PackedRecord* slot_at(const SlotArray& slots, std::uint32_t slot) noexcept {
+  return group_slots(slots, slot / GROUP_SLOTS) + slot % GROUP_SLOTS;
+}
+
+// The first record of `key`, in filing order, for which match(record)
+// holds, or nullptr. Reads no slot but those whose tags match.
+template <typename Match>
+const PackedRecord* find_first(const RateTable& table, RateKey key, Match&& match) {
+  const SlotArray& slots = table.slots;
+  if (slots.groups == 0) return nullptr;
+  const std::uint64_t hash = hash_key(key);
+  const std::uint8_t tag = slot_tag(hash);
+  const std::uint8_t bit = overflow_bit(hash);
+  const auto* tags = static_cast<const std::uint8_t*>(slots.tags.data());
+  std::uint32_t group = home_group(hash, slots.groups);
+  for (;;) {
+    const std::uint8_t* group_tags = tags + std::size_t{group} * GROUP_BYTES;
+    const TagMatch m = match_tags(group_tags, tag);
+    // Slots after the first free one were taken after every record of
+    // this key was filed: they cannot be its records.
+    const std::uint32_t hits = m.free == 0 ? m.hits : m.hits & ((m.free & (0U - m.free)) - 1);
+    if (hits != 0) {
+      const PackedRecord* candidates = group_slots(slots, group);
+      // Several candidates: all of them requested before the first is read.
+      if ((hits & (hits - 1)) != 0) {
+        for (std::uint32_t h = hits; h != 0; h &= h - 1) {
+          prefetch_slot(candidates + std::countr_zero(h));
+        }
+      }
+      for (std::uint32_t h = hits; h != 0; h &= h - 1) {
+        const PackedRecord& r = candidates[std::countr_zero(h)];
+        if (r.key == key && match(r)) return &r;
+      }
+    }
+    if ((group_tags[OVERFLOW_BYTE] & bit) == 0) return nullptr;
+    group = group + 1 == slots.groups ? 0 : group + 1;
+  }
+}
 
 }  // namespace unitrate

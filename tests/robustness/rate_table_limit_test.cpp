@@ -17,11 +17,9 @@ TEST(RateTable, FullTableRefusesTheNextRecordAndStaysAsItWas) {
   table.size = NO_RECORD;
   EXPECT_THROW(file_record(table, 8, RateRecord{}), std::bad_alloc);
   EXPECT_EQ(table.size, NO_RECORD);
-  EXPECT_EQ(table.keys.size(), 1U);
-  EXPECT_EQ(table.chunks.size(), 1U);
-  table.size = 1;  // back to the truth, for clear() and the destructor
-  EXPECT_NE(first_record(table, 7), nullptr);
-  EXPECT_EQ(first_record(table, 8), nullptr);
+  table.size = 1;  // back to the truth
+  EXPECT_EQ(records_of(table, 7).size(), 1U);
+  EXPECT_TRUE(records_of(table, 8).empty());
 }
 
 }  // namespace

@@ -33,12 +33,7 @@ std::vector<RateFileRecord> two_records() {
 }
 
 std::size_t list_length(const RateStore& store, int category, int subcategory, int code) {
-  std::size_t n = 0;
-  for (const FiledRecord* f = first_record(store.rates, make_rate_key(category, subcategory, code));
-       f != nullptr; f = next_record(store.rates, *f)) {
-    ++n;
-  }
-  return n;
+  return records_of(store.rates, make_rate_key(category, subcategory, code)).size();
 }
 
 // A store that earlier loads already filled, to see what each outcome
@@ -140,13 +135,10 @@ TEST(Loader, RecordsOfOneTripleShareAListInFileOrder) {
                    rate_record(2, 2, 2, {}, "", "", 1.0F, -999.0F),
                    rate_record(1, 1, 1, {"2nd"}, "", "", 1.0F, -999.0F)});
   ASSERT_EQ(load_rate_file(store, file.c_str(), "T", 0, 0, 0), 1);
-  const FiledRecord* first = first_record(store.rates, make_rate_key(1, 1, 1));
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->record.selector1.view(), "1st");
-  const FiledRecord* second = next_record(store.rates, *first);
-  ASSERT_NE(second, nullptr);
-  EXPECT_EQ(second->record.selector1.view(), "2nd");
-  EXPECT_EQ(next_record(store.rates, *second), nullptr);
+  const std::vector<RateRecord> list = records_of(store.rates, make_rate_key(1, 1, 1));
+  ASSERT_EQ(list.size(), 2U);
+  EXPECT_EQ(list[0].selector1.view(), "1st");
+  EXPECT_EQ(list[1].selector1.view(), "2nd");
 }
 
 struct FragmentCase {
@@ -224,14 +216,18 @@ TEST(Loader, ManyRecordsAcrossReadBlocksAreAllFiledInOrder) {
   ASSERT_EQ(load_rate_file(store, file.c_str(), "T", 0, 0, 0), 1);
   ASSERT_EQ(store.rates.size, 5000U);
   for (int i = 0; i < 5000; ++i) {
-    const FiledRecord* f = first_record(store.rates, make_rate_key(i % 20, i % 10, i / 2));
-    ASSERT_NE(f, nullptr);
-    while (f != nullptr && f->record.selector1.view() != std::to_string(i % 2)) {
-      f = next_record(store.rates, *f);
+    const std::vector<RateRecord> list =
+        records_of(store.rates, make_rate_key(i % 20, i % 10, i / 2));
+    const RateRecord* f = nullptr;
+    for (const RateRecord& r : list) {
+      if (r.selector1.view() == std::to_string(i % 2)) {
+        f = &r;
+        break;
+      }
     }
     ASSERT_NE(f, nullptr) << i;
-    EXPECT_EQ(f->record.result_text.view(), "r" + std::to_string(i));
-    EXPECT_EQ(f->record.value1, static_cast<float>(i));
+    EXPECT_EQ(f->result_text.view(), "r" + std::to_string(i));
+    EXPECT_EQ(f->value1, static_cast<float>(i));
   }
 }
 

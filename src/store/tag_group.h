@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#  include <emmintrin.h>
+#  define UNITRATE_TAGS_SSE2 1
+#endif
+
+namespace unitrate {
+
+// The table's slots come in groups of 15, whose tags lie in 16 bytes that
+// a search reads at once: one 16-byte load and two compares where SSE2 is
+// there. The 16th byte holds the group's overflow bits: bit b is set once
+// a record whose hash picks bit b found the group full and went on to the
+// next one. A search for a key whose bit is clear ends at the group.
+inline constexpr std::uint32_t GROUP_SLOTS = 15;
+inline constexpr std::uint32_t GROUP_BYTES = 16;
+inline constexpr std::uint32_t OVERFLOW_BYTE = 15;
+inline constexpr std::uint32_t SLOTS_MASK = (1U << GROUP_SLOTS) - 1;
+
+struct TagMatch {
+  std::uint32_t hits;  // bit i: slot i holds `tag`
+  std::uint32_t free;  // bit i: slot i is free
+};
+
+// `group` is 16-byte aligned and holds GROUP_SLOTS tags and the overflow bits.
+inline TagMatch match_tags(const std::uint8_t* group, std::uint8_t tag) noexcept {
+#if defined(UNITRATE_TAGS_SSE2)
+  const __m128i tags = _mm_load_si128(reinterpret_cast<const __m128i*>(group));
+  const auto mask = [](__m128i equal) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(equal)) & SLOTS_MASK;
+  };
+  return {mask(_mm_cmpeq_epi8(tags, _mm_set1_epi8(static_cast<char>(tag)))),
+          mask(_mm_cmpeq_epi8(tags, _mm_setzero_si128()))};
+#else
+  TagMatch m{0, 0};
+  for (std::uint32_t i = 0; i < GROUP_SLOTS; ++i) {
+    m.hits |= static_cast<std::uint32_t>(group[i] == tag) << i;
+    m.free |= static_cast<std::uint32_t>(group[i] == 0) << i;
+  }
+  return m;
+#endif
+}
+
+// Asks for both cache lines of a 128-byte slot, without waiting for them.
+inline void prefetch_slot([[maybe_unused]] const void* slot) noexcept {
+#if defined(__GNUC__)
+  __builtin_prefetch(slot);
+  __builtin_prefetch(static_cast<const char*>(slot) + 64);
+#endif
+}
+
+}  // namespace unitrate
