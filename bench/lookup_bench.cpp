@@ -65,14 +65,11 @@ std::size_t mix_size(std::size_t records) {
 }
 
 // The class of a query, as the latency benchmarks group them.
-constexpr const char* CLASS_NAMES[] = {"unknown_set", "unknown_key", "no_match",
-                                       "hit_1st",     "hit_2nd",     "hit_3rd",
-                                       "hit_4th"};
+constexpr const char* CLASS_NAMES[] = {"unknown_set", "unknown_key", "no_match", "hit_1st",
+                                       "hit_2nd",     "hit_3rd",     "hit_4th"};
 constexpr std::size_t CLASS_COUNT = std::size(CLASS_NAMES);
 
-std::string trimmed(const char* text) {
-  return std::string(unitrate::trim_blanks(text));
-}
+std::string trimmed(const char* text) { return std::string(unitrate::trim_blanks(text)); }
 
 // Sorts the mix's queries into classes by what the records say: which of
 // the key's records, in file order, is the first to match.
@@ -90,7 +87,8 @@ std::vector<std::vector<std::uint32_t>> classify(const std::vector<unitrate::Rat
   for (std::uint32_t q = 0; q < mix.size(); ++q) {
     const Query& query = mix.queries()[q];
     std::size_t c = 0;
-    const auto list = lists.find(unitrate::make_rate_key(query.category, query.subcategory, query.code));
+    const auto list =
+        lists.find(unitrate::make_rate_key(query.category, query.subcategory, query.code));
     if (!categories.contains(query.category) || !subcategories.contains(query.subcategory)) {
       c = 0;
     } else if (list == lists.end()) {
@@ -380,7 +378,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s wants NAME=PATH\n", arg.c_str());
         return 2;
       }
-      (arg == "--pattern" ? patterns : arg == "--size" ? sizes : libraries)
+      (arg == "--pattern" ? patterns
+       : arg == "--size"  ? sizes
+                          : libraries)
           .emplace_back(named_path.substr(0, eq), named_path.substr(eq + 1));
     } else {
       rest.push_back(argv[i]);
