@@ -11,8 +11,8 @@
 // --library adds another build of the shared library, side by side, as
 // lookup/NAME/small and lookup/NAME/large (to measure a change to it).
 // --size adds a store of another size for every library (lookup/NAME and
-// lookup/LIBRARY/NAME), with a dependent walk over as many bytes as its
-// file (memory/dependent_read/NAME).
+// lookup/LIBRARY/NAME). Each size (small, large and those) has a dependent
+// walk over as many bytes as its file (memory/dependent_read/NAME).
 //
 // The large store's queries are also timed by class (latency/LIBRARY/
 // CLASS): unknown category or subcategory, unknown key, selectors that
@@ -425,10 +425,12 @@ int main(int argc, char** argv) {
   register_threads(*all[1]);
   benchmark::RegisterBenchmark("memory/dependent_read", dependent_read);
   for (const auto& s : all) {
+    // One probe per size: the primary stores that are neither a pattern
+    // nor another library's.
     if (s->name.find('/') != std::string::npos) continue;
-    bool is_size = false;
-    for (const auto& [name, directory] : sizes) is_size = is_size || name == s->name;
-    if (!is_size) continue;
+    bool is_pattern = false;
+    for (const auto& [name, directory] : patterns) is_pattern = is_pattern || name == s->name;
+    if (is_pattern) continue;
     const std::size_t bytes = s->file_bytes;
     benchmark::RegisterBenchmark(("memory/dependent_read/" + s->name).c_str(),
                                  [bytes](benchmark::State& st) { dependent_read_over(st, bytes); });
