@@ -25,8 +25,10 @@ constexpr std::size_t round_up(std::size_t bytes) noexcept {
 }  // namespace
 
 void* allocate_block(std::size_t bytes) {
-  if (!is_large(bytes)) return ::operator new (bytes, std::align_val_t{BLOCK_ALIGNMENT});
+  // Refused before any rounding: neither ours nor the runtime's room for
+  // the alignment (MinGW's aligned new adds it to the size) may wrap round.
   if (bytes > SIZE_MAX - LARGE_BLOCK_BYTES) throw std::bad_alloc();
+  if (!is_large(bytes)) return ::operator new (bytes, std::align_val_t{BLOCK_ALIGNMENT});
   return ::operator new (round_up(bytes), std::align_val_t{LARGE_BLOCK_BYTES});
 }
 

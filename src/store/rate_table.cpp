@@ -117,6 +117,7 @@ bool has_overflow(const PackedRecord& slot) noexcept {
 }  // namespace
 
 void reserve_records(RateTable& table, std::uint64_t more) {
+  if (more > UINT64_MAX - table.size) throw std::bad_alloc();
   const std::uint64_t wanted = std::uint64_t{table.size} + more;
   const std::uint32_t groups = table.slots.groups;
   if (wanted <= capacity_of(groups)) return;

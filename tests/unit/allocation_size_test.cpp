@@ -6,23 +6,31 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 #include "store/large_block_allocator.h"
-#include "store/rate_table.h"  // FiledRecord
+#include "store/rate_table.h"
 
 namespace unitrate {
 namespace {
 
-TEST(AllocationSize, ElementCountsWhoseBytesDoNotFitAreRefused) {
-  LargeBlockAllocator<FiledRecord> records;
-  const std::size_t most = SIZE_MAX / sizeof(FiledRecord);
-  for (const std::size_t n : {most + 1, most + 2, SIZE_MAX / 2, SIZE_MAX}) {
-    EXPECT_THROW(static_cast<void>(records.allocate(n)), std::bad_alloc) << n;
+TEST(AllocationSize, RecordCountsWhoseSlotsDoNotFitAreRefused) {
+  RateTable table;
+  file_record(table, 7, RateRecord{});
+  // More records than slot numbers can count: refused, the table as it was.
+  for (const std::uint64_t more : {std::uint64_t{UINT32_MAX} * 16, UINT64_MAX / 2, UINT64_MAX}) {
+    EXPECT_THROW(reserve_records(table, more), std::bad_alloc) << more;
   }
-  // The largest count that fits still needs more than the block rounding
-  // can add to: refused before any allocation is tried.
-  EXPECT_THROW(static_cast<void>(records.allocate(most)), std::bad_alloc);
+  if constexpr (sizeof(std::size_t) == 4) {
+    // 100 million records need some 15 GB of slots: more than a 32-bit
+    // size_t can count, refused before anything is allocated.
+    EXPECT_THROW(reserve_records(table, 100'000'000), std::bad_alloc);
+  }
+  EXPECT_EQ(table.size, 1U);
+  EXPECT_EQ(records_of(table, 7).size(), 1U);
+  file_record(table, 8, RateRecord{});
+  EXPECT_EQ(records_of(table, 8).size(), 1U);
 }
 
 TEST(AllocationSize, BlockSizesNearTheTopAreRefusedBeforeRoundingUp) {
