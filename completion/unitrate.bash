@@ -20,7 +20,7 @@
 # tables against `unitrate --help`.
 
 _unitrate_commands() {
-  echo 'build dump check get'
+  echo 'build dump check get query'
 }
 
 _unitrate_options_of() {
@@ -29,24 +29,25 @@ _unitrate_options_of() {
     build) echo '-h --help -o= --output= --tag= --units= --format=' ;;
     dump) echo '-h --help --format=' ;;
     check) echo '-h --help --tag= --metric=' ;;
-    get) echo '-h --help --dir= --tag= --metric= --mode=' ;;
+    get) echo '-h --help --dir= --tag= --metric= --mode= --explain' ;;
+    query) echo '-h --help --tag= --metric= --mode= --from= --format= --explain' ;;
   esac
 }
 
 _unitrate_values_of() { # COMMAND OPTION
   case "$1 $2" in
-    'build --format' | 'dump --format') echo 'csv json' ;;
+    'build --format' | 'dump --format' | 'query --from' | 'query --format') echo 'csv json' ;;
     'build --units') echo 'MET' ;;
     'build -o' | 'build --output') echo '@file' ;;
-    'check --metric' | 'get --metric') echo '0 1' ;;
-    'get --mode') echo '0 1 2' ;;
+    'check --metric' | 'get --metric' | 'query --metric') echo '0 1' ;;
+    'get --mode' | 'query --mode') echo '0 1 2' ;;
     'get --dir') echo '@dir' ;;
   esac
 }
 
 _unitrate_arguments_of() {
   case $1 in
-    build | dump | check) echo '@file' ;;
+    build | dump | check | query) echo '@file' ;;
   esac
 }
 

@@ -39,7 +39,7 @@ complete_line() {
 # ("" for none).
 cases=(
   'unitrate b|build'
-  'unitrate |build check dump get'
+  'unitrate |build check dump get query'
   'unitrate --|--help --version'
   'unitrate dump --f|--format'
   'unitrate dump --format |csv json'
@@ -65,6 +65,12 @@ cases=(
   'unitrate get --tag SMP 12 |'
   'unitrate get --tag SMP --m|--metric --mode'
   'unitrate --help d|dump'
+  'unitrate q|query'
+  'unitrate query U|UCE.DAT'
+  'unitrate query UCE.DAT r|rates.csv rates.jsonl'
+  'unitrate query --from |csv json'
+  'unitrate query --e|--explain'
+  'unitrate get --e|--explain'
 )
 
 status=0

@@ -16,6 +16,7 @@ namespace unitrate::testing {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 constexpr float NONE = -999.0F;
@@ -129,6 +130,22 @@ TEST(ToolGet, AFailedLoadPrintsItsResultAndMeaning) {
       run_tool({"get", "--dir", "no-such-dir", "--tag", "SMP", "3", "1", "0", "A", "", "", ""});
   EXPECT_EQ(no_dir.exit_status, 2);
   EXPECT_THAT(no_dir.err, StartsWith("unitrate: no-such-dir: cannot change to this directory"));
+}
+
+TEST(ToolGet, ExplainSaysWhyAfterTheLookup) {
+  CurrentScratchDir dir;
+  write_fixture();
+  const ToolRun deleted = run_tool(
+      {"get", "--explain", "--tag", "SMP", "12", "4567", "3", "C40", "Slab", "M3", "150MM"});
+  EXPECT_EQ(deleted.exit_status, 1) << deleted.err;
+  EXPECT_THAT(lines_of(deleted.out),
+              ElementsAre(StartsWith("load_unit_rate_data("), HasSubstr(") = -1: "),
+                          StartsWith("explain: record 1, the first with these selectors, is a "
+                                     "deletion marker")));
+  const ToolRun hit = run_tool(
+      {"get", "--explain", "--tag", "SMP", "12", "4567", "3", "C30", "Slab", "M3", "150MM\t"});
+  EXPECT_EQ(hit.exit_status, 0) << hit.err;
+  EXPECT_EQ(lines_of(hit.out).back(), "explain: record 0 is found: status 15");
 }
 
 }  // namespace

@@ -35,20 +35,26 @@ struct CaptureFile {
 }  // namespace
 
 ToolRun run_tool(const std::vector<std::string>& arguments) {
+  return run_tool_on_input(arguments, "");
+}
+
+ToolRun run_tool_on_input(const std::vector<std::string>& arguments, const std::string& input) {
   std::vector<std::string> argv_strings{UNITRATE_TOOL_PATH};
   argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+  CaptureFile in;
+  write_bytes(in.path, input);
   CaptureFile out;
   CaptureFile err;
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    const int null_input = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_input, 0);
+    const int input_fd = ::open(in.path.c_str(), O_RDONLY);
+    ::dup2(input_fd, 0);
     ::dup2(out.fd, 1);
     ::dup2(err.fd, 2);
     ::execv(argv[0], argv.data());

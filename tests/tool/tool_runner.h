@@ -15,6 +15,8 @@ struct ToolRun {
 // Runs the built unitrate binary with `arguments` in the current
 // directory, standard input empty, and waits for it.
 ToolRun run_tool(const std::vector<std::string>& arguments);
+// The same with `input` on its standard input.
+ToolRun run_tool_on_input(const std::vector<std::string>& arguments, const std::string& input);
 
 // The lines of a text, without their line feeds.
 std::vector<std::string> lines_of(const std::string& text);

@@ -10,6 +10,7 @@
 #include "commands/check_command.h"
 #include "commands/dump_command.h"
 #include "commands/get_command.h"
+#include "commands/query_command.h"
 #include "tool_error.h"
 
 namespace {
@@ -105,7 +106,42 @@ int run(int argc, char** argv) {
                      "Selector " + std::to_string(i + 1) + " (may be \"\")")
         ->required();
   }
+  get_app->add_flag("--explain", get.explain,
+                    "Say why the lookup gives what it gives (works it out on a second load)");
   get_app->footer("Exit status: 0 found with results, 1 not found or deleted, 2 the load failed.");
+
+  unitrate::tool::QueryOptions query;
+  CLI::App* query_app = app.add_subcommand(
+      "query", "Load a rate file once through the shared library and answer a table of lookups");
+  query_app->add_option("file", query.rate_file, "The rate file")->required();
+  query_app
+      ->add_option("queries", query.queries,
+                   "The query table: CSV or JSON Lines with the columns category, code, "
+                   "subcategory, selector1..selector4 (- or none: standard input)")
+      ->capture_default_str();
+  query_app->add_option("--tag", query.tag, "The expected tag")->required();
+  query_app->add_option("--metric", query.metric, "1: the file must be metric; 0: it must not")
+      ->check(CLI::IsMember({0, 1}))
+      ->capture_default_str();
+  query_app->add_option("--mode", query.mode, "The load's mode (1 or 2 select a category check)")
+      ->capture_default_str();
+  std::string query_from;
+  query_app
+      ->add_option("--from", query_from,
+                   "The query table's format, csv or json (default: by its name; csv for -)")
+      ->check(CLI::IsMember({"csv", "json"}));
+  std::string query_format = "csv";
+  query_app->add_option("--format", query_format, "The output's format, csv or json (JSON Lines)")
+      ->check(CLI::IsMember({"csv", "json"}))
+      ->capture_default_str();
+  query_app->add_flag("--explain", query.explain,
+                      "Add a column saying why each lookup that is not a plain hit gives what it "
+                      "gives");
+  query_app->footer(
+      "Output: the query's columns, result, out_text, out_code, out_value1, out_value2\n"
+      "(empty or null where not written; texts as written, padding included).\n"
+      "Exit status: 0 every row answered, 1 some rows had errors (reported on standard\n"
+      "error and left out), 2 the load failed or the table cannot be read.");
 
   try {
     app.parse(argc, argv);
@@ -129,6 +165,11 @@ int run(int argc, char** argv) {
     return unitrate::tool::run_dump(dump);
   }
   if (check_app->parsed()) return unitrate::tool::run_check(check);
+  if (query_app->parsed()) {
+    if (!query_from.empty()) query.from = format_named(query_from);
+    query.format = format_named(query_format);
+    return unitrate::tool::run_query(query);
+  }
   return unitrate::tool::run_get(get);
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "commands/load_result_text.h"
+#include "explain/lookup_explainer.h"
 #include "formats/json_text.h"
 #include "formats/number_text.h"
 #include "tool_error.h"
@@ -36,13 +37,33 @@ int run_get(const GetOptions& options) {
               options.code, options.subcategory, json_quoted(s[0]).c_str(),
               json_quoted(s[1]).c_str(), json_quoted(s[2]).c_str(), json_quoted(s[3]).c_str(),
               result, lookup_result_meaning(result).c_str());
-  if (result <= 0 || result > 15) return 1;
+  const bool found = result > 0 && result <= 15;
   // The texts as written, padding included (the buffers end with a NUL).
-  if (result & UNITRATE_HAS_RESULT_TEXT) std::printf("out_text   %s\n", json_quoted(text).c_str());
-  if (result & UNITRATE_HAS_RESULT_CODE) std::printf("out_code   %s\n", json_quoted(code).c_str());
-  if (result & UNITRATE_HAS_VALUE1) std::printf("out_value1 %s\n", format_value(value1).c_str());
-  if (result & UNITRATE_HAS_VALUE2) std::printf("out_value2 %s\n", format_value(value2).c_str());
-  return 0;
+  if (found && (result & UNITRATE_HAS_RESULT_TEXT) != 0) {
+    std::printf("out_text   %s\n", json_quoted(text).c_str());
+  }
+  if (found && (result & UNITRATE_HAS_RESULT_CODE) != 0) {
+    std::printf("out_code   %s\n", json_quoted(code).c_str());
+  }
+  if (found && (result & UNITRATE_HAS_VALUE1) != 0) {
+    std::printf("out_value1 %s\n", format_value(value1).c_str());
+  }
+  if (found && (result & UNITRATE_HAS_VALUE2) != 0) {
+    std::printf("out_value2 %s\n", format_value(value2).c_str());
+  }
+  if (options.explain) {
+    // The library read UCE.DAT from the directory changed to above.
+    LookupExplainer explainer("UCE.DAT", options.tag, options.metric, options.mode, loaded);
+    Query query;
+    query.category = options.category;
+    query.code = options.code;
+    query.subcategory = options.subcategory;
+    for (std::size_t i = 0; i < query.selectors.size(); ++i) query.selectors[i] = s[i];
+    for (const std::string& finding : explainer.explain(query, result).findings) {
+      std::printf("explain: %s\n", finding.c_str());
+    }
+  }
+  return found ? 0 : 1;
 }
 
 }  // namespace unitrate::tool

@@ -13,13 +13,15 @@ struct GetOptions {
   int code = 0;
   int subcategory = 0;
   std::string selectors[4];
+  bool explain = false;
 };
 
 // `unitrate get`: loads UCE.DAT from the directory through the shared
 // library's load_unit_rate_data and looks one record up through its
 // get_unit_rate_data, printing each result with its meaning and every
 // output written. Returns 0 when a record with results was found, 1 for
-// a miss or a deletion, 2 when the load fails.
+// a miss or a deletion, 2 when the load fails. With `explain`, then says
+// why the lookup gives what it gives (see LookupExplainer).
 int run_get(const GetOptions& options);
 
 }  // namespace unitrate::tool

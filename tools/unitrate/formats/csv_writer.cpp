@@ -7,8 +7,21 @@
 
 namespace unitrate::tool {
 
+namespace {
+
+// Whether a field must be quoted. One pass over the bytes: find_first_of
+// would call memchr on the four characters once for every byte.
+bool needs_quotes(std::string_view text) {
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void append_csv_field(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!needs_quotes(text)) {
     out.append(text);
     return;
   }

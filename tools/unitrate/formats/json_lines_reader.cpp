@@ -51,6 +51,13 @@ bool is_header_object(const JsonObjectLine& line) {
 
 }  // namespace
 
+bool read_json_object_line(std::string_view line, long line_number, std::string_view file,
+                           JsonObjectLine& out) {
+  out.members.clear();
+  JsonScanner scanner(line, line_number, file);
+  return parse_object_line(scanner, out);
+}
+
 std::vector<JsonObjectLine> read_json_lines(std::string_view data, std::string_view file) {
   std::vector<JsonObjectLine> lines;
   long line_number = 1;

@@ -22,6 +22,11 @@ struct JsonObjectLine {
   std::vector<JsonMember> members;
 };
 
+// Reads one line (without its line feed): an object of members into
+// `out`, or nothing but white space (false). Fails as read_json_lines does.
+bool read_json_object_line(std::string_view line, long line_number, std::string_view file,
+                           JsonObjectLine& out);
+
 // Reads one object per non-empty line. Strings are decoded to bytes:
 // escapes as JSON defines them, a surrogate pair to the UTF-8 of its code
 // point, and a lone \udc80..\udcff to the single byte 0x80..0xff (the

@@ -1,0 +1,109 @@
+// The streaming CSV reader reads what the whole-file reader reads, row for
+// row and place for place, also where rows cross the blocks it reads in.
+#include "formats/csv_stream_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/csv_reader.h"
+#include "support/scratch_dir.h"
+#include "unit_test_support.h"
+
+namespace unitrate::tool {
+namespace {
+
+using unitrate::testing::ScratchDir;
+
+std::vector<std::string> streamed_rows(const std::string& path) {
+  StreamInput input(path);
+  CsvStreamReader reader(input);
+  CsvRowView row;
+  std::vector<std::string> rows;
+  while (reader.next(row)) {
+    std::string text = std::to_string(row.line) + ":";
+    if (!row.error.empty()) {
+      text += " error " + std::to_string(row.error_line) + ":" + std::to_string(row.error_column) +
+              " " + row.error;
+    } else {
+      for (std::size_t i = 0; i < row.fields.size(); ++i) {
+        text += (i == 0 ? " " : "|") + std::string(row.fields[i]) + "@" +
+                std::to_string(row.lines[i]) + ":" + std::to_string(row.columns[i]);
+      }
+    }
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+std::vector<std::string> whole_file_rows(const std::string& data) {
+  std::vector<std::string> rows;
+  for (const CsvRow& row : read_csv(data, "t.csv")) {
+    std::string text = std::to_string(row.line) + ":";
+    for (std::size_t i = 0; i < row.fields.size(); ++i) {
+      const InputCell& cell = row.fields[i];
+      text += (i == 0 ? " " : "|") + cell.text + "@" + std::to_string(cell.line) + ":" +
+              std::to_string(cell.column);
+    }
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+void write_file(const std::string& path, const std::string& data) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(data.data(), 1, data.size(), file);
+  std::fclose(file);
+}
+
+TEST(CsvStreamReader, ReadsWhatTheWholeFileReaderReadsAcrossBlocks) {
+  ScratchDir dir;
+  // Rows of every kind, repeated past several 1 MiB blocks, with a row of
+  // odd length now and then so that every kind meets a block boundary.
+  const std::string kinds[] = {
+      "12,4567,3,C30,Ground bearing slab,M3,150MM\n",
+      "\"12\",\"45\"\"67\",\"a,b\",\"line\nbreak\",,x,\r\n",
+      "1,2,3,,,,\n",
+      "\n",
+      "7,8,9,\"\",\" \",\"\t\",\"\"\"\"\r\n",
+      "x\ry,z\n",
+  };
+  std::string data = "\xEF\xBB\xBF# a comment\n#another\ncategory,code,subcategory,a,b,c,d\n";
+  for (std::size_t i = 0; data.size() < 3 * 1024 * 1024 + 777; ++i) {
+    data += kinds[i % std::size(kinds)];
+    if (i % 97 == 0) data += std::string(i % 13, 'q') + ",1,2,3,4,5,6\n";
+  }
+  data += "last,row,without,a,line,feed,\"at the end\"";
+  write_file(dir.file("t.csv"), data);
+  EXPECT_EQ(streamed_rows(dir.file("t.csv")), whole_file_rows(data));
+}
+
+TEST(CsvStreamReader, ABrokenRowIsReportedAndTheNextLineRead) {
+  ScratchDir dir;
+  const struct {
+    std::string data;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"a,b\n1,x\"y\n2,3\n",
+       {"1: a@1:1|b@1:3", "2: error 2:4 quote inside an unquoted field", "3: 2@3:1|3@3:3"}},
+      {"a\n\"1\"2,3\n4\n", {"1: a@1:1", "2: error 2:4 text after a closing quote", "3: 4@3:1"}},
+      {"a\n\"open\n\nstill", {"1: a@1:1", "2: error 2:1 quoted field is not closed"}},
+  };
+  for (const auto& c : cases) {
+    write_file(dir.file("e.csv"), c.data);
+    EXPECT_EQ(streamed_rows(dir.file("e.csv")), c.rows) << c.data;
+  }
+}
+
+TEST(CsvStreamReader, AMissingFileOrADirectoryFailsByName) {
+  ScratchDir dir;
+  EXPECT_EQ(testing::tool_error_of([&] { StreamInput input(dir.file("none.csv")); }),
+            dir.file("none.csv") + ": cannot open: No such file or directory");
+  EXPECT_EQ(testing::tool_error_of([&] { StreamInput input(dir.path()); }),
+            dir.path() + ": cannot read: it is a directory");
+}
+
+}  // namespace
+}  // namespace unitrate::tool

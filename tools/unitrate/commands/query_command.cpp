@@ -1,0 +1,299 @@
+#include "commands/query_command.h"
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "commands/library_load.h"
+#include "commands/load_result_text.h"
+#include "explain/lookup_explainer.h"
+#include "formats/csv_stream_reader.h"
+#include "formats/json_lines_reader.h"
+#include "formats/json_text.h"
+#include "formats/number_text.h"
+#include "formats/query_table.h"
+#include "io/output_buffer.h"
+#include "io/stream_input.h"
+#include "store/trim_blanks.h"
+#include "tool_error.h"
+
+namespace unitrate::tool {
+
+namespace {
+
+constexpr std::size_t NOT_USED = std::numeric_limits<std::size_t>::max();
+
+// Reports the errors of query rows on standard error and counts them.
+class RowErrors {
+ public:
+  explicit RowErrors(std::string_view file) : file_(file) {}
+  void report(long line, long column, std::string_view message) {
+    ++count_;
+    std::fprintf(stderr, "unitrate: %.*s:%ld:%ld: %.*s\n", static_cast<int>(file_.size()),
+                 file_.data(), line, column, static_cast<int>(message.size()), message.data());
+  }
+  // A message that names its place already (FILE:LINE:COLUMN: ...).
+  void report(const std::string& message) {
+    ++count_;
+    std::fprintf(stderr, "unitrate: %s\n", message.c_str());
+  }
+  long long count() const { return count_; }
+
+ private:
+  std::string_view file_;
+  long long count_ = 0;
+};
+
+// Reads an integer column's text into `value`; false after reporting.
+bool read_integer(std::string_view text, std::size_t column, long line, long place,
+                  RowErrors& errors, std::int32_t& value) {
+  const std::string_view name = QUERY_COLUMNS[column];
+  const std::string_view trimmed = trim_blanks(text);
+  if (trimmed.empty()) {
+    errors.report(line, place, std::string(name) + ": missing");
+    return false;
+  }
+  const auto parsed = parse_int32(trimmed);
+  if (const auto* error = std::get_if<NumberError>(&parsed)) {
+    errors.report(line, place, std::string(name) + ": " + error->message);
+    return false;
+  }
+  value = std::get<std::int32_t>(parsed);
+  return true;
+}
+
+// Reads a selector's text as given; false after reporting a NUL byte,
+// which would end the text early in the library.
+bool read_selector(std::string_view text, std::size_t column, long line, long place,
+                   RowErrors& errors, Query& query) {
+  if (text.find('\0') != std::string_view::npos) {
+    errors.report(line, place,
+                  std::string(QUERY_COLUMNS[column]) + ": holds a NUL byte, which would end it");
+    return false;
+  }
+  query.selectors[column - FIRST_SELECTOR_COLUMN].assign(text);
+  return true;
+}
+
+// Answers the queries and writes the output rows.
+class QueryRun {
+ public:
+  QueryRun(const QueryOptions& options, std::unique_ptr<LookupExplainer> explainer)
+      : options_(options), explainer_(std::move(explainer)), output_(stdout) {}
+
+  void start() {
+    if (options_.format == TableFormat::csv) append_query_csv_header(output_.text(), explaining());
+  }
+
+  void answer(const Query& query) {
+    answer_query(query, answer_);
+    const std::string* explanation = nullptr;
+    if (explaining()) {
+      explanation_ = explainer_->explain_in_one_line(query, answer_.result);
+      explanation = &explanation_;
+    }
+    if (options_.format == TableFormat::csv) {
+      append_query_csv_row(output_.text(), query, answer_, explanation);
+    } else {
+      append_query_json_row(output_.text(), query, answer_, explanation);
+    }
+    output_.maybe_flush();
+  }
+
+  void finish() { output_.flush(); }
+
+ private:
+  bool explaining() const { return explainer_ != nullptr; }
+
+  const QueryOptions& options_;
+  std::unique_ptr<LookupExplainer> explainer_;
+  OutputBuffer output_;
+  LookupAnswer answer_;
+  std::string explanation_;
+};
+
+void read_csv_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
+  CsvStreamReader reader(input);
+  CsvRowView row;
+  if (!reader.next(row)) fail_at(input.name(), 1, 1, "no header row naming the columns");
+  if (!row.error.empty()) fail_at(input.name(), row.error_line, row.error_column, row.error);
+
+  // The query column of each field.
+  std::vector<std::size_t> column_of_field;
+  std::array<bool, QUERY_COLUMN_COUNT> named{};
+  for (std::size_t f = 0; f < row.fields.size(); ++f) {
+    const std::string_view name = trim_blanks(row.fields[f]);
+    const auto column = find_query_column(name);
+    if (!column) {
+      if (!is_ignored_rate_column(name)) {
+        fail_at(input.name(), row.lines[f], row.columns[f],
+                "unknown column " + json_quoted(name) +
+                    " (a query has category, code, subcategory, selector1..selector4)");
+      }
+      column_of_field.push_back(NOT_USED);
+      continue;
+    }
+    if (named[*column]) {
+      fail_at(input.name(), row.lines[f], row.columns[f], "repeated column " + json_quoted(name));
+    }
+    named[*column] = true;
+    column_of_field.push_back(*column);
+  }
+  for (std::size_t c = 0; c < FIRST_SELECTOR_COLUMN; ++c) {
+    if (!named[c]) fail_at(input.name(), row.line, 1, "no column " + std::string(QUERY_COLUMNS[c]));
+  }
+
+  run.start();
+  Query query;
+  while (reader.next(row)) {
+    if (!row.error.empty()) {
+      errors.report(row.error_line, row.error_column, row.error);
+      continue;
+    }
+    if (row.fields.size() != column_of_field.size()) {
+      const std::size_t at = std::min(row.fields.size(), column_of_field.size()) - 1;
+      errors.report(row.lines[at], row.columns[at],
+                    "the row has " + std::to_string(row.fields.size()) +
+                        " fields, the header row " + std::to_string(column_of_field.size()));
+      continue;
+    }
+    query.line = row.line;
+    for (std::string& selector : query.selectors) selector.clear();
+    bool ok = true;
+    for (std::size_t f = 0; f < row.fields.size(); ++f) {
+      const std::size_t column = column_of_field[f];
+      if (column == NOT_USED) continue;
+      if (column < FIRST_SELECTOR_COLUMN) {
+        std::int32_t* target[] = {&query.category, &query.code, &query.subcategory};
+        ok = read_integer(row.fields[f], column, row.lines[f], row.columns[f], errors,
+                          *target[column]) &&
+             ok;
+      } else {
+        ok =
+            read_selector(row.fields[f], column, row.lines[f], row.columns[f], errors, query) && ok;
+      }
+    }
+    if (ok) run.answer(query);
+  }
+}
+
+// One JSON Lines object as a query; false after reporting its errors.
+bool query_of_object(const JsonObjectLine& line, RowErrors& errors, Query& query) {
+  query.line = line.line;
+  for (std::string& selector : query.selectors) selector.clear();
+  std::array<bool, QUERY_COLUMN_COUNT> named{};
+  bool ok = true;
+  for (const JsonMember& member : line.members) {
+    const auto column = find_query_column(member.key);
+    if (!column) {
+      if (!is_ignored_rate_column(member.key) && member.key != "dataset_tag" &&
+          member.key != "unit_system") {
+        errors.report(line.line, member.key_column, "unknown key " + json_quoted(member.key));
+        ok = false;
+      }
+      continue;
+    }
+    if (named[*column]) {
+      errors.report(line.line, member.key_column, "repeated key " + json_quoted(member.key));
+      ok = false;
+      continue;
+    }
+    named[*column] = true;
+    const InputCell& cell = member.value;
+    if (*column < FIRST_SELECTOR_COLUMN) {
+      if (cell.source != CellSource::json_number) {
+        errors.report(cell.line, cell.column,
+                      std::string(QUERY_COLUMNS[*column]) + ": expected an integer");
+        ok = false;
+        continue;
+      }
+      std::int32_t* target[] = {&query.category, &query.code, &query.subcategory};
+      ok = read_integer(cell.text, *column, cell.line, cell.column, errors, *target[*column]) && ok;
+    } else if (cell.source == CellSource::json_string) {
+      ok = read_selector(cell.text, *column, cell.line, cell.column, errors, query) && ok;
+    } else if (cell.source != CellSource::json_null) {
+      errors.report(cell.line, cell.column,
+                    std::string(QUERY_COLUMNS[*column]) + ": expected a string or null");
+      ok = false;
+    }
+  }
+  for (std::size_t c = 0; c < FIRST_SELECTOR_COLUMN; ++c) {
+    if (!named[c]) {
+      errors.report(line.line, 1, std::string(QUERY_COLUMNS[c]) + ": missing");
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// Whether an object is the header line that dump writes (no query).
+bool is_header_object(const JsonObjectLine& line) {
+  for (const JsonMember& member : line.members) {
+    if (member.key == "dataset_tag" || member.key == "unit_system") return true;
+  }
+  return false;
+}
+
+void read_json_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
+  run.start();
+  long line_number = 0;
+  JsonObjectLine line;
+  Query query;
+  bool at_end = input.buffered().empty() && !input.read_more();
+  while (!at_end || !input.buffered().empty()) {
+    const std::string_view data = input.buffered();
+    std::size_t feed = data.find('\n');
+    if (feed == std::string_view::npos && !at_end) {
+      at_end = !input.read_more();
+      continue;
+    }
+    if (feed == std::string_view::npos) feed = data.size();
+    std::string_view text = data.substr(0, feed);
+    ++line_number;
+    if (line_number == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    try {
+      if (read_json_object_line(text, line_number, input.name(), line) &&
+          !(line_number == 1 && is_header_object(line)) && query_of_object(line, errors, query)) {
+        run.answer(query);
+      }
+    } catch (const ToolError& e) {
+      errors.report(e.message);  // a line that is not a JSON object
+    }
+    input.consume(std::min(feed + 1, data.size()));
+  }
+}
+
+}  // namespace
+
+int run_query(const QueryOptions& options) {
+  StreamInput input(options.queries);
+  const TableFormat from = options.from             ? *options.from
+                           : options.queries == "-" ? TableFormat::csv
+                                                    : format_of_file_name(options.queries);
+
+  const int loaded =
+      load_through_library(options.rate_file, options.tag, options.metric, options.mode);
+  if (loaded != UNITRATE_LOAD_OK) {
+    fail(options.rate_file + ": load_unit_rate_data(" + json_quoted(options.tag) + ", " +
+         std::to_string(options.metric) + ", " + std::to_string(options.mode) +
+         ", 0) = " + std::to_string(loaded) + ": " + std::string(load_result_meaning(loaded)));
+  }
+  std::unique_ptr<LookupExplainer> explainer;
+  if (options.explain) {
+    explainer = std::make_unique<LookupExplainer>(options.rate_file, options.tag, options.metric,
+                                                  options.mode, loaded);
+  }
+
+  QueryRun run(options, std::move(explainer));
+  RowErrors errors(input.name());
+  if (from == TableFormat::csv) {
+    read_csv_queries(input, run, errors);
+  } else {
+    read_json_queries(input, run, errors);
+  }
+  run.finish();
+  return errors.count() > 0 ? 1 : 0;
+}
+
+}  // namespace unitrate::tool

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "unitrate.h"
+
+namespace unitrate::tool {
+
+// The columns of a query table, in the order of get_unit_rate_data's
+// arguments; a query's output row repeats them and adds the lookup's
+// result and outputs.
+inline constexpr std::size_t QUERY_COLUMN_COUNT = 7;
+inline constexpr std::array<std::string_view, QUERY_COLUMN_COUNT> QUERY_COLUMNS = {
+    "category", "code", "subcategory", "selector1", "selector2", "selector3", "selector4"};
+inline constexpr std::size_t FIRST_SELECTOR_COLUMN = 3;
+
+// The position of a query column named `name`, if any.
+std::optional<std::size_t> find_query_column(std::string_view name);
+
+// Whether `name` is a column of a rate table (as dump writes it) that a
+// query does not use: a dump can be queried as it is.
+bool is_ignored_rate_column(std::string_view name);
+
+// One query: the three integers and the four selectors as given, before
+// the lookup trims them (each its own string, so that it ends with a NUL).
+struct Query {
+  long line = 0;
+  std::int32_t category = 0;
+  std::int32_t code = 0;
+  std::int32_t subcategory = 0;
+  std::array<std::string, 4> selectors;
+};
+
+// What one get_unit_rate_data call returned and wrote.
+struct LookupAnswer {
+  int result = 0;
+  char text[UNITRATE_TEXT_BUFFER_SIZE] = {};
+  char code[UNITRATE_CODE_BUFFER_SIZE] = {};
+  float value1 = 0;
+  float value2 = 0;
+};
+
+// Asks the shared library's get_unit_rate_data.
+void answer_query(const Query& query, LookupAnswer& answer);
+
+// The output table: the query's columns, "result", then "out_text",
+// "out_code", "out_value1" and "out_value2", empty (CSV) or null (JSON)
+// where the result says the output was not written; the texts as written,
+// padding included. With an explanation, also "explanation".
+void append_query_csv_header(std::string& out, bool with_explanation);
+void append_query_csv_row(std::string& out, const Query& query, const LookupAnswer& answer,
+                          const std::string* explanation);
+void append_query_json_row(std::string& out, const Query& query, const LookupAnswer& answer,
+                           const std::string* explanation);
+
+}  // namespace unitrate::tool
