@@ -17,11 +17,7 @@ RateRecord filed_record(const RateStore& store, std::size_t position) {
 }
 
 void key_records(const RateStore& store, RateKey key, std::vector<RateRecord>& out) {
-  out.clear();
-  for (const FiledRecord* filed = first_record(store.rates, key); filed != nullptr;
-       filed = next_record(store.rates, *filed)) {
-    out.push_back(filed->record);
-  }
+  out = records_of(store.rates, key);
 }
 
 }  // namespace unitrate::tool
