@@ -44,20 +44,39 @@ long long file_records(RateStore& store, RateFileInput& input) {
   // Room for every record that a file of known size can hold, at once: no
   // growth of the table while it is read.
   reserve_records(store.rates, input.size_hint() / RECORD_SIZE);
-  RateRecord record;
+  // Records are filed LAG behind the one decoded: meanwhile the tags of
+  // each one's home group, and from half-way on its slot, are fetched from
+  // memory, so that filing rarely waits for memory.
+  constexpr std::size_t LAG = 2;
+  RateRecord records[LAG + 1];
+  RateKey keys[LAG + 1] = {};
+  long long decoded = 0;
   long long count = 0;
-  while (input.available(RECORD_SIZE) == RECORD_SIZE) {
-    decode_record(input.data(), record);
-    input.consume(RECORD_SIZE);
+  const auto file_next = [&]() {
+    const auto at = static_cast<std::size_t>(count % (LAG + 1));
+    const RateRecord& record = records[at];
     // Gathered before filing: should filing run out of memory, the sets
     // may name a value without a record, which they are allowed to, but
     // no filed record is ever missing from them.
     categories.add(record.category);
     subcategories.add(record.subcategory);
-    file_record(store.rates, make_rate_key(record.category, record.subcategory, record.code),
-                record);
+    file_record(store.rates, keys[at], record);
     ++count;
+  };
+  while (input.available(RECORD_SIZE) == RECORD_SIZE) {
+    const auto at = static_cast<std::size_t>(decoded % (LAG + 1));
+    decode_record(input.data(), records[at]);
+    input.consume(RECORD_SIZE);
+    keys[at] = make_rate_key(records[at].category, records[at].subcategory, records[at].code);
+    prefetch_tags(store.rates, keys[at]);
+    ++decoded;
+    if (decoded - count > static_cast<long long>(LAG / 2)) {
+      prefetch_free_slot(store.rates,
+                         keys[static_cast<std::size_t>((decoded - 1 - LAG / 2) % (LAG + 1))]);
+    }
+    if (decoded - count > static_cast<long long>(LAG)) file_next();
   }
+  while (count < decoded) file_next();
   return count;
 }
 

@@ -170,6 +170,24 @@ void file_record(RateTable& table, RateKey key, const RateRecord& record) {
   ++table.size;
 }
 
+void prefetch_tags(const RateTable& table, RateKey key) noexcept {
+  const SlotArray& slots = table.slots;
+  if (slots.groups == 0) return;
+  const auto* tags = static_cast<const std::uint8_t*>(slots.tags.data());
+  prefetch_line(tags + std::size_t{home_group(hash_key(key), slots.groups)} * GROUP_BYTES);
+}
+
+void prefetch_free_slot(const RateTable& table, RateKey key) noexcept {
+  const SlotArray& slots = table.slots;
+  if (slots.groups == 0) return;
+  const std::uint64_t hash = hash_key(key);
+  const std::uint32_t group = home_group(hash, slots.groups);
+  const auto* tags = static_cast<const std::uint8_t*>(slots.tags.data());
+  const std::uint32_t free = match_tags(tags + std::size_t{group} * GROUP_BYTES, 0).free;
+  // A full home group: the record goes further on, which is rare.
+  if (free != 0) prefetch_slot(group_slots(slots, group) + std::countr_zero(free));
+}
+
 FiledRecord filed_at(const RateTable& table, std::uint32_t position) {
   const PackedRecord& slot = *slot_at(table.slots, position_of(table, position));
   return {unpack_record(slot, has_overflow(slot) ? overflow_at(table, slot.overflow) : nullptr)};

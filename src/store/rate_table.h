@@ -70,6 +70,12 @@ void reserve_records(RateTable& table, std::uint64_t more);
 // grown).
 void file_record(RateTable& table, RateKey key, const RateRecord& record);
 
+// Hints for filing a record of `key` soon, so that its memory is on its way
+// while other records are decoded: first the tags of its home group, a
+// little later (when those are in the caches) the slot it will take.
+void prefetch_tags(const RateTable& table, RateKey key) noexcept;
+void prefetch_free_slot(const RateTable& table, RateKey key) noexcept;
+
 // A record as filed, rebuilt from its slot and overflow bytes.
 struct FiledRecord {
   RateRecord record;

@@ -43,6 +43,13 @@ inline TagMatch match_tags(const std::uint8_t* group, std::uint8_t tag) noexcept
 #endif
 }
 
+// Asks for one cache line, without waiting for it.
+inline void prefetch_line([[maybe_unused]] const void* line) noexcept {
+#if defined(__GNUC__)
+  __builtin_prefetch(line);
+#endif
+}
+
 // Asks for both cache lines of a 128-byte slot, without waiting for them.
 inline void prefetch_slot([[maybe_unused]] const void* slot) noexcept {
 #if defined(__GNUC__)
