@@ -27,7 +27,7 @@ _unitrate_options_of() {
   case $1 in
     '') echo '-h --help --version' ;;
     build) echo '-h --help -o= --output= --tag= --units= --format=' ;;
-    dump) echo '-h --help --format=' ;;
+    dump) echo '-h --help --format= --category= --code= --subcategory= --selector1= --selector2= --selector3= --selector4= --status= --grep=' ;;
     check) echo '-h --help --tag= --metric=' ;;
     get) echo '-h --help --dir= --tag= --metric= --mode= --explain' ;;
     query) echo '-h --help --tag= --metric= --mode= --from= --format= --explain' ;;
@@ -41,6 +41,7 @@ _unitrate_values_of() { # COMMAND OPTION
     'build -o' | 'build --output') echo '@file' ;;
     'check --metric' | 'get --metric' | 'query --metric') echo '0 1' ;;
     'get --mode' | 'query --mode') echo '0 1 2' ;;
+    'dump --status') echo '-1 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15' ;;
     'get --dir') echo '@dir' ;;
   esac
 }

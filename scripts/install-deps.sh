@@ -5,7 +5,7 @@
 #   scripts/install-deps.sh build    only what the default build needs
 set -eu
 
-PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev libcli11-dev
+PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev libcli11-dev libre2-dev
   libbenchmark-dev libsqlite3-dev"
 if [ "${1:-}" != "build" ]; then
 # Packaging and portability: pkg-config consumers, Debian packages and

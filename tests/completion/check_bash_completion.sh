@@ -66,6 +66,8 @@ cases=(
   'unitrate get --tag SMP --m|--metric --mode'
   'unitrate --help d|dump'
   'unitrate q|query'
+  'unitrate dump --sel|--selector1 --selector2 --selector3 --selector4'
+  'unitrate dump --g|--grep'
   'unitrate query U|UCE.DAT'
   'unitrate query UCE.DAT r|rates.csv rates.jsonl'
   'unitrate query --from |csv json'

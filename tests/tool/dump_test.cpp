@@ -80,5 +80,65 @@ TEST(ToolDump, ReportsAFragmentAndAFileWithoutHeader) {
             "unitrate: UCE.DAT: the file ends before its 8-byte header (a load returns 0)\n");
 }
 
+// Searching: each option is "any of" its values, all options must hold.
+TEST(ToolDump, FiltersSelectRecordsByFieldsAndPattern) {
+  CurrentScratchDir dir;
+  write_rate_file(
+      RATE_FILE_NAME, {"SMP", "MET"},
+      {
+          rate_record(12, 3, 4567, {"C30", "Slab", "M3", "150MM"}, "Concrete", "C3045", 1.0F, 2.0F),
+          rate_record(12, 3, 4567, {"C40", "Slab", "M3", "150MM"}, "DELETE", "", -999.0F, -999.0F),
+          rate_record(12, 1, 99, {"S35", "Steel beam", "T", ""}, "Structural steel", "S355", 1.0F,
+                      -999.0F),
+          rate_record(7, 1, 99, {"S\tT", "steel", "", ""}, "Rebar", "", 1.0F, -999.0F),
+          rate_record(0, 0, 1, {"Z", "caf\xc3\xa9", "", ""}, "", "", -999.0F, -999.0F),
+      });
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> codes;  // category/code/selector1 of the records written
+  } cases[] = {
+      {{}, {"12/4567/C30", "12/4567/C40", "12/99/S35", "7/99/S\tT", "0/1/Z"}},
+      {{"--category", "12"}, {"12/4567/C30", "12/4567/C40", "12/99/S35"}},
+      {{"--category", "7", "--category", "0"}, {"7/99/S\tT", "0/1/Z"}},
+      {{"--code", "99", "--subcategory", "1"}, {"12/99/S35", "7/99/S\tT"}},
+      {{"--selector1", " C40\t"}, {"12/4567/C40"}},  // trimmed as the library trims
+      {{"--selector1", "S T"}, {}},                  // a tab is not a blank
+      {{"--selector1", "S\tT"}, {"7/99/S\tT"}},
+      {{"--selector4", ""}, {"12/99/S35", "7/99/S\tT", "0/1/Z"}},
+      {{"--status", "-1", "--status", "0"}, {"12/4567/C40", "0/1/Z"}},
+      {{"--category", "12", "--grep", "steel"}, {"12/99/S35"}},
+      {{"--grep", "(?i)steel"}, {"12/99/S35", "7/99/S\tT"}},
+      {{"--grep", "^S355$"}, {"12/99/S35"}},
+      {{"--grep", "caf."}, {"0/1/Z"}},  // a character, not a byte
+      {{"--grep", "nothing"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    std::vector<std::string> arguments{"dump", RATE_FILE_NAME};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ToolRun run = run_tool(arguments);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    std::vector<std::string> written;
+    const std::vector<std::string> lines = lines_of(run.out);
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+      std::vector<std::string> fields;
+      std::size_t start = 0;
+      for (int f = 0; f < 6; ++f) {
+        const std::size_t comma = lines[i].find(',', start);
+        fields.push_back(lines[i].substr(start, comma - start));
+        start = comma + 1;
+      }
+      written.push_back(fields[0] + "/" + fields[2] + "/" + fields[5]);
+    }
+    EXPECT_EQ(written, c.codes);
+  }
+
+  const ToolRun bad_pattern = run_tool({"dump", RATE_FILE_NAME, "--grep", "a("});
+  EXPECT_EQ(bad_pattern.exit_status, 2);
+  EXPECT_THAT(bad_pattern.err, ::testing::StartsWith("unitrate: --grep \"a(\": missing )"));
+  EXPECT_EQ(bad_pattern.out, "");
+  EXPECT_EQ(run_tool({"dump", RATE_FILE_NAME, "--category", "x"}).exit_status, 2);
+}
+
 }  // namespace
 }  // namespace unitrate::testing

@@ -76,6 +76,22 @@ int run(int argc, char** argv) {
   dump_app->add_option("--format", dump_format, "csv or json (JSON Lines)")
       ->check(CLI::IsMember({"csv", "json"}))
       ->capture_default_str();
+  const auto add_any_of = [&](const std::string& name, auto& values, const std::string& what) {
+    dump_app->add_option(name, values, "Only records whose " + what + " (repeat for any of)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  };
+  add_any_of("--category", dump.filter.categories, "category is this");
+  add_any_of("--code", dump.filter.codes, "code is this");
+  add_any_of("--subcategory", dump.filter.subcategories, "subcategory is this");
+  for (std::size_t i = 0; i < dump.filter.selectors.size(); ++i) {
+    add_any_of("--selector" + std::to_string(i + 1), dump.filter.selectors[i],
+               "selector" + std::to_string(i + 1) + " is this text, trimmed");
+  }
+  add_any_of("--status", dump.filter.statuses, "status is this (-1 for a deletion marker)");
+  dump_app->add_option("--grep", dump.filter.pattern,
+                       "Only records with a text that this regular expression (RE2) matches a "
+                       "part of");
   dump_app->footer(TABLE_NOTES);
 
   unitrate::tool::CheckOptions check;

@@ -22,6 +22,7 @@ int run_dump(const DumpOptions& options) {
   const std::string_view tag = read_fixed_text(header_bytes, header_field::dataset_tag);
   const std::string_view unit = read_fixed_text(header_bytes, header_field::unit_system);
   const bool csv = options.format == TableFormat::csv;
+  const RecordFilter filter(options.filter);
 
   OutputBuffer output(stdout);
   if (csv) {
@@ -32,6 +33,7 @@ int run_dump(const DumpOptions& options) {
   RateRecord record;
   while (const unsigned char* bytes = reader.next_record()) {
     decode_record(bytes, record);
+    if (!filter.matches(record)) continue;
     const RateFileRecord file_record = to_file_record(record);
     if (csv) {
       append_csv_record(output.text(), file_record, record.status);
