@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include <re2/re2.h>
 
@@ -25,9 +26,9 @@ bool any_text(const std::vector<std::string>& values, std::string_view text) {
 
 }  // namespace
 
-RecordFilter::RecordFilter(const RecordFilterOptions& options) : options_(options) {
+RecordFilter::RecordFilter(RecordFilterOptions options) : options_(std::move(options)) {
   for (auto& values : options_.selectors) {
-    for (std::string& value : values) value = std::string(trim_blanks(std::string_view(value)));
+    for (std::string& value : values) value = std::string(trim_blanks(value));
   }
   if (!options_.pattern.empty()) {
     RE2::Options re2_options;

@@ -32,7 +32,7 @@ struct RecordFilterOptions {
 class RecordFilter {
  public:
   // Fails with the pattern's error if it is not a valid expression.
-  explicit RecordFilter(const RecordFilterOptions& options);
+  explicit RecordFilter(RecordFilterOptions options);
   ~RecordFilter();
   RecordFilter(const RecordFilter&) = delete;
   RecordFilter& operator=(const RecordFilter&) = delete;
