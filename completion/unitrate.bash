@@ -20,7 +20,7 @@
 # tables against `unitrate --help`.
 
 _unitrate_commands() {
-  echo 'build dump check get query'
+  echo 'build dump check get query stats'
 }
 
 _unitrate_options_of() {
@@ -30,6 +30,7 @@ _unitrate_options_of() {
     dump) echo '-h --help --format= --category= --code= --subcategory= --selector1= --selector2= --selector3= --selector4= --status= --grep=' ;;
     check) echo '-h --help --tag= --metric=' ;;
     get) echo '-h --help --dir= --tag= --metric= --mode= --explain' ;;
+    stats) echo '-h --help --format=' ;;
     query) echo '-h --help --tag= --metric= --mode= --from= --format= --explain' ;;
   esac
 }
@@ -41,6 +42,7 @@ _unitrate_values_of() { # COMMAND OPTION
     'build -o' | 'build --output') echo '@file' ;;
     'check --metric' | 'get --metric' | 'query --metric') echo '0 1' ;;
     'get --mode' | 'query --mode') echo '0 1 2' ;;
+    'stats --format') echo 'text json' ;;
     'dump --status') echo '-1 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15' ;;
     'get --dir') echo '@dir' ;;
   esac
@@ -48,7 +50,7 @@ _unitrate_values_of() { # COMMAND OPTION
 
 _unitrate_arguments_of() {
   case $1 in
-    build | dump | check | query) echo '@file' ;;
+    build | dump | check | query | stats) echo '@file' ;;
   esac
 }
 

@@ -39,7 +39,7 @@ complete_line() {
 # ("" for none).
 cases=(
   'unitrate b|build'
-  'unitrate |build check dump get query'
+  'unitrate |build check dump get query stats'
   'unitrate --|--help --version'
   'unitrate dump --f|--format'
   'unitrate dump --format |csv json'
@@ -66,6 +66,7 @@ cases=(
   'unitrate get --tag SMP --m|--metric --mode'
   'unitrate --help d|dump'
   'unitrate q|query'
+  'unitrate stats --format |json text'
   'unitrate dump --sel|--selector1 --selector2 --selector3 --selector4'
   'unitrate dump --g|--grep'
   'unitrate query U|UCE.DAT'

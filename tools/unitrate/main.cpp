@@ -11,6 +11,7 @@
 #include "commands/dump_command.h"
 #include "commands/get_command.h"
 #include "commands/query_command.h"
+#include "commands/stats_command.h"
 #include "tool_error.h"
 
 namespace {
@@ -159,6 +160,15 @@ int run(int argc, char** argv) {
       "Exit status: 0 every row answered, 1 some rows had errors (reported on standard\n"
       "error and left out), 2 the load failed or the table cannot be read.");
 
+  unitrate::tool::StatsOptions stats;
+  CLI::App* stats_app = app.add_subcommand(
+      "stats", "Count what a rate file holds: records, keys, categories, statuses, text fill");
+  stats_app->add_option("file", stats.input, "The rate file")->required();
+  std::string stats_format = "text";
+  stats_app->add_option("--format", stats_format, "text (one line a figure) or json (one object)")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->capture_default_str();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -181,6 +191,10 @@ int run(int argc, char** argv) {
     return unitrate::tool::run_dump(dump);
   }
   if (check_app->parsed()) return unitrate::tool::run_check(check);
+  if (stats_app->parsed()) {
+    stats.json = stats_format == "json";
+    return unitrate::tool::run_stats(stats);
+  }
   if (query_app->parsed()) {
     if (!query_from.empty()) query.from = format_named(query_from);
     query.format = format_named(query_format);

@@ -1,0 +1,165 @@
+#include "commands/stats_command.h"
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <unordered_map>
+
+#include "formats/json_text.h"
+#include "io/rate_file_reader.h"
+#include "ratefile/rate_file_format.h"
+#include "ratefile/record_decoder.h"
+#include "records/record_columns.h"
+#include "store/rate_key.h"
+#include "tool_error.h"
+
+namespace unitrate::tool {
+
+namespace {
+
+// How the records of one text field use its width.
+struct TextFill {
+  std::int64_t filled = 0;     // not empty
+  std::int64_t full = 0;       // as long as the field allows with its NUL
+  std::int64_t overfull = 0;   // the whole field, no NUL
+};
+
+struct Tally {
+  std::int64_t records = 0;
+  std::unordered_map<RateKey, std::uint32_t> per_key;
+  std::map<std::int32_t, std::int64_t> categories;
+  std::map<std::int32_t, std::int64_t> subcategories;
+  std::map<std::int32_t, std::int64_t> statuses;
+  std::array<TextFill, COLUMN_COUNT> fill{};
+};
+
+// Records per key, in classes: 1, 2, 3, 4, 5-9, 10-99, 100 and more.
+constexpr std::array<const char*, 7> KEY_CLASSES = {"1", "2", "3", "4", "5-9", "10-99", "100+"};
+std::size_t key_class(std::uint32_t n) {
+  return n <= 4 ? n - 1 : n < 10 ? 4 : n < 100 ? 5 : 6;
+}
+
+void tally_record(Tally& tally, const unsigned char* bytes) {
+  RateRecord record;
+  decode_record(bytes, record);
+  ++tally.records;
+  ++tally.per_key[make_rate_key(record.category, record.subcategory, record.code)];
+  ++tally.categories[record.category];
+  ++tally.subcategories[record.subcategory];
+  ++tally.statuses[record.status];
+  const RateFileRecord texts = to_file_record(record);
+  for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
+    const RecordColumn& column = RECORD_COLUMNS[i];
+    if (column.kind != ColumnKind::text) continue;
+    const std::size_t length = (texts.*column.text).size();
+    TextFill& fill = tally.fill[i];
+    fill.filled += length > 0 ? 1 : 0;
+    fill.full += length + 1 == column.field.width ? 1 : 0;
+    fill.overfull += length == column.field.width ? 1 : 0;
+  }
+}
+
+std::string counts_text(const std::map<std::int32_t, std::int64_t>& counts) {
+  std::string text;
+  for (const auto& [value, n] : counts) {
+    text += (text.empty() ? "" : ", ") + std::to_string(value) + ": " + std::to_string(n);
+  }
+  return text;
+}
+
+std::string counts_json(const std::map<std::int32_t, std::int64_t>& counts) {
+  std::string text = "{";
+  for (const auto& [value, n] : counts) {
+    if (text.size() > 1) text += ',';
+    text += "\"" + std::to_string(value) + "\":" + std::to_string(n);
+  }
+  return text + "}";
+}
+
+}  // namespace
+
+int run_stats(const StatsOptions& options) {
+  RateFileReader reader(options.input);
+  const unsigned char* header = reader.header();
+  if (header == nullptr) {
+    fail(options.input + ": the file ends before its 8-byte header (a load returns 0)");
+  }
+  const std::string tag(read_fixed_text(header, header_field::dataset_tag));
+  const std::string unit(read_fixed_text(header, header_field::unit_system));
+  Tally tally;
+  while (const unsigned char* bytes = reader.next_record()) tally_record(tally, bytes);
+  const std::size_t fragment = reader.fragment_size();
+  const std::int64_t size = record_offset(tally.records) + static_cast<std::int64_t>(fragment);
+
+  std::array<std::int64_t, KEY_CLASSES.size()> classes{};
+  std::uint32_t most = 0;
+  for (const auto& [key, n] : tally.per_key) {
+    ++classes[key_class(n)];
+    most = std::max(most, n);
+  }
+
+  std::string out;
+  if (options.json) {
+    out = "{\"file\":" + json_quoted(options.input) + ",\"bytes\":" + std::to_string(size) +
+          ",\"fragment_bytes\":" + std::to_string(fragment) +
+          ",\"dataset_tag\":" + json_quoted(tag) + ",\"unit_system\":" + json_quoted(unit) +
+          ",\"records\":" + std::to_string(tally.records) +
+          ",\"keys\":" + std::to_string(tally.per_key.size()) +
+          R"(,"records_per_key":{"max":)" + std::to_string(most) + R"(,"keys_with":{)";
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+      out += (c == 0 ? "\"" : ",\"") + std::string(KEY_CLASSES[c]) + "\":" +
+             std::to_string(classes[c]);
+    }
+    out += "}},\"categories\":" + counts_json(tally.categories) +
+           ",\"subcategories\":" + counts_json(tally.subcategories) +
+           ",\"statuses\":" + counts_json(tally.statuses) + ",\"texts\":{";
+    bool first = true;
+    for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
+      const RecordColumn& column = RECORD_COLUMNS[i];
+      if (column.kind != ColumnKind::text) continue;
+      const TextFill& f = tally.fill[i];
+      out += std::string(first ? "\"" : ",\"") + std::string(column.name) +
+             R"(":{"width":)" + std::to_string(column.field.width) +
+             ",\"filled\":" + std::to_string(f.filled) + ",\"full\":" + std::to_string(f.full) +
+             ",\"without_nul\":" + std::to_string(f.overfull) + "}";
+      first = false;
+    }
+    out += "}}\n";
+  } else {
+    const std::string& file = options.input;
+    const auto line = [&](const std::string& what, const std::string& text) {
+      out += file + ": " + what + ": " + text + "\n";
+    };
+    line("file", std::to_string(size) + " bytes: header, " + std::to_string(tally.records) +
+                     " records of 153 bytes" +
+                     (fragment > 0 ? ", " + std::to_string(fragment) + " bytes after them" : ""));
+    line("header", "dataset_tag " + json_quoted(tag) + ", unit_system " + json_quoted(unit));
+    line("records", std::to_string(tally.records) + " in " + std::to_string(tally.per_key.size()) +
+                        " keys, at most " + std::to_string(most) + " under one key");
+    std::string per_key;
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+      if (classes[c] == 0) continue;
+      per_key += (per_key.empty() ? "" : ", ") + std::to_string(classes[c]) + " with " +
+                 KEY_CLASSES[c];
+    }
+    line("keys by records", per_key.empty() ? "none" : per_key);
+    line("categories (records)", counts_text(tally.categories));
+    line("subcategories (records)", counts_text(tally.subcategories));
+    line("statuses (records)", counts_text(tally.statuses));
+    for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
+      const RecordColumn& column = RECORD_COLUMNS[i];
+      if (column.kind != ColumnKind::text) continue;
+      const TextFill& f = tally.fill[i];
+      line("text " + std::string(column.name),
+           std::to_string(f.filled) + " not empty, " + std::to_string(f.full) +
+               " of the longest length (" + std::to_string(column.field.width - 1) + "), " +
+               std::to_string(f.overfull) + " filling the field without a NUL");
+    }
+  }
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    fail("cannot write the output: " + errno_text());
+  }
+  return 0;
+}
+
+}  // namespace unitrate::tool
