@@ -1,7 +1,9 @@
 // Load time and resident memory, one fresh process per load, for three
 // ways of getting the same file into memory: reading it into a buffer with
 // large read() calls (the floor), the library, and the plain standard
-// library store. The kinds take turns, so that all see the same machine.
+// library store. The kinds take turns, so that all see the same machine,
+// in a new order each round: a kind that always ran right after the
+// memory-hungry plain store would pay for the memory it leaves to reclaim.
 //
 //   unitrate_bench_load DIR [REPETITIONS] [--library NAME=PATH ...] [--no-plain]
 //
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -157,10 +160,12 @@ int main(int argc, char** argv) {
   self[length] = '\0';
 
   std::vector<std::vector<double>> seconds(kinds.size()), added(kinds.size());
+  std::vector<std::size_t> order(kinds.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::mt19937 shuffler(20240611);
   for (int rep = 0; rep < repetitions; ++rep) {
-    for (std::size_t k = 0; k < kinds.size(); ++k) {
-      // Each round starts with another kind.
-      const std::size_t which = (k + static_cast<std::size_t>(rep)) % kinds.size();
+    std::shuffle(order.begin(), order.end(), shuffler);
+    for (const std::size_t which : order) {
       std::string command = std::string("'") + self + "' --child " + kinds[which];
       if (!paths[which].empty()) command += " '" + paths[which] + "'";
       std::FILE* child = ::popen(command.c_str(), "r");
