@@ -1,5 +1,7 @@
 #include "ratefile/rate_file_format.h"
 
+#include <cstring>
+
 #include "store/trim_blanks.h"
 
 namespace unitrate {

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
+
+#include "ratefile/little_endian.h"
+#include "store/rate_record_fields.h"
 
 namespace unitrate {
 
@@ -26,24 +28,31 @@ inline constexpr FieldSpan dataset_tag{0, 4};
 inline constexpr FieldSpan unit_system{4, 4};
 }  // namespace header_field
 
-// RateFileRecord
+// RateFileRecord: where each field of the record table lies.
 namespace record_field {
-inline constexpr FieldSpan category{0, 4};
-inline constexpr FieldSpan label1{4, 25};
-inline constexpr FieldSpan subcategory{29, 4};
-inline constexpr FieldSpan code{33, 4};
-inline constexpr FieldSpan selector1{37, 4};
-inline constexpr FieldSpan label2{41, 25};
-inline constexpr FieldSpan selector2{66, 29};
-inline constexpr FieldSpan selector3{95, 6};
-inline constexpr FieldSpan selector4{101, 9};
-inline constexpr FieldSpan result_text{110, 29};
-inline constexpr FieldSpan result_code{139, 6};
-inline constexpr FieldSpan value1{145, 4};
-inline constexpr FieldSpan value2{149, 4};
+#define UNITRATE_FIELD_SPAN(name, kind, offset, width, column) \
+  inline constexpr FieldSpan name{offset, width};
+UNITRATE_RATE_RECORD_FIELDS(UNITRATE_FIELD_SPAN)
+#undef UNITRATE_FIELD_SPAN
 }  // namespace record_field
 
-static_assert(record_field::value2.offset + record_field::value2.width == RECORD_SIZE);
+// Whether the table's fields cover the record exactly, each byte by one
+// field, and each number takes four bytes.
+constexpr bool record_fields_tile_the_record() {
+  for (std::size_t byte = 0; byte < RECORD_SIZE; ++byte) {
+    int covering = 0;
+    for (const RecordFieldRow& row : RECORD_FIELD_ROWS) {
+      if (byte >= row.offset && byte < row.offset + row.width) ++covering;
+    }
+    if (covering != 1) return false;
+  }
+  for (const RecordFieldRow& row : RECORD_FIELD_ROWS) {
+    if (row.offset + row.width > RECORD_SIZE) return false;
+    if (row.kind != FieldKind::text && row.width != 4) return false;
+  }
+  return true;
+}
+static_assert(record_fields_tile_the_record());
 
 // The stored form of an absent value: -999.0 (bits 0xC479C000).
 inline constexpr float ABSENT_VALUE = -999.0F;
@@ -61,20 +70,7 @@ inline std::string_view read_fixed_text(const unsigned char* base, FieldSpan fie
 }
 
 inline std::int32_t read_int32(const unsigned char* base, FieldSpan field) noexcept {
-  const unsigned char* p = base + field.offset;
-  const std::uint32_t bits =
-      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  return static_cast<std::int32_t>(bits);
-}
-
-// Copies the four bytes into a float unchanged, so that every bit pattern,
-// signalling NaNs included, survives.
-inline float read_float32(const unsigned char* base, FieldSpan field) noexcept {
-  const auto bits = static_cast<std::uint32_t>(read_int32(base, field));
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
+  return read_int32_le(base + field.offset);
 }
 
 }  // namespace unitrate

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ratefile/little_endian.h"
+
 namespace unitrate {
 
 namespace {
@@ -18,19 +20,24 @@ void put_text(unsigned char* base, FieldSpan field, std::string_view text) {
   if (!text.empty()) std::memcpy(p, text.data(), text.size());
 }
 
-void put_int32(unsigned char* base, FieldSpan field, std::int32_t value) noexcept {
-  const auto bits = static_cast<std::uint32_t>(value);
-  unsigned char* p = base + field.offset;
-  p[0] = static_cast<unsigned char>(bits);
-  p[1] = static_cast<unsigned char>(bits >> 8);
-  p[2] = static_cast<unsigned char>(bits >> 16);
-  p[3] = static_cast<unsigned char>(bits >> 24);
+void put_field(unsigned char* base, FieldSpan field, std::int32_t value) noexcept {
+  write_int32_le(base + field.offset, value);
 }
 
-void put_float32(unsigned char* base, FieldSpan field, float value) noexcept {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  put_int32(base, field, static_cast<std::int32_t>(bits));
+void put_field(unsigned char* base, FieldSpan field, const float& value) noexcept {
+  write_float32_le(base + field.offset, value);
+}
+
+void put_field(unsigned char* base, FieldSpan field, const std::string& text) {
+  put_text(base, field, text);
+}
+
+// The writer's form of each RateRecord member.
+std::int32_t file_value(std::int32_t value) noexcept { return value; }
+const float& file_value(const float& value) noexcept { return value; }
+template <std::size_t W>
+std::string file_value(const FixedText<W>& text) {
+  return std::string(text.view());
 }
 
 }  // namespace
@@ -41,20 +48,19 @@ void encode_header(const RateFileHeader& header, unsigned char* out) {
 }
 
 void encode_record(const RateFileRecord& record, unsigned char* out) {
-  namespace f = record_field;
-  put_int32(out, f::category, record.category);
-  put_text(out, f::label1, record.label1);
-  put_int32(out, f::subcategory, record.subcategory);
-  put_int32(out, f::code, record.code);
-  put_text(out, f::selector1, record.selector1);
-  put_text(out, f::label2, record.label2);
-  put_text(out, f::selector2, record.selector2);
-  put_text(out, f::selector3, record.selector3);
-  put_text(out, f::selector4, record.selector4);
-  put_text(out, f::result_text, record.result_text);
-  put_text(out, f::result_code, record.result_code);
-  put_float32(out, f::value1, record.value1);
-  put_float32(out, f::value2, record.value2);
+#define UNITRATE_ENCODE_FIELD(name, kind, offset, width, column) \
+  put_field(out, record_field::name, record.name);
+  UNITRATE_RATE_RECORD_FIELDS(UNITRATE_ENCODE_FIELD)
+#undef UNITRATE_ENCODE_FIELD
+}
+
+RateFileRecord to_file_record(const RateRecord& record) {
+  RateFileRecord out;
+#define UNITRATE_TO_FILE_FIELD(name, kind, offset, width, column) \
+  out.name = file_value(record.name);
+  UNITRATE_RATE_RECORD_FIELDS(UNITRATE_TO_FILE_FIELD)
+#undef UNITRATE_TO_FILE_FIELD
+  return out;
 }
 
 std::string encode_rate_file(const RateFileHeader& header,

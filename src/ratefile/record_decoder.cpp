@@ -4,26 +4,45 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#include "ratefile/little_endian.h"
+#include "ratefile/rate_file_format.h"
+
+#ifdef UNITRATE_SSE2_DECODER
 #  include <emmintrin.h>
 #endif
-
-#include "ratefile/rate_file_format.h"
 
 namespace unitrate {
 
 namespace {
 
-// The text of a fixed field, exactly as read_fixed_text gives it, written
-// straight into the record and blank-padded: the loader's hot path. With
-// SSE2 a whole field (at most 29 bytes) is classified in two 16-byte steps,
-// a bit per byte for NUL and for blank; the text is what lies between the
-// first and last non-blank before the first NUL.
+// Both read the text of a fixed field, exactly as read_fixed_text gives
+// it, straight into the record and blank-padded: the loader's hot path.
+// The text is what lies between the first and last non-blank before the
+// first NUL.
+
+// One byte at a time.
 template <FieldSpan FIELD, std::size_t W>
-inline void read_text_field(const unsigned char* record, FixedText<W>& text) noexcept {
+inline void read_text_field_portable(const unsigned char* record, FixedText<W>& text) noexcept {
+  static_assert(FIELD.width == W);
+  const unsigned char* p = record + FIELD.offset;
+  auto is_blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
+  std::size_t end = 0;
+  while (end < W && p[end] != 0) ++end;
+  std::size_t begin = 0;
+  while (begin < end && is_blank(p[begin])) ++begin;
+  while (end > begin && is_blank(p[end - 1])) --end;
+  if (end != begin) std::memcpy(text.bytes, p + begin, end - begin);
+  std::memset(text.bytes + (end - begin), ' ', W - (end - begin));
+  text.length = static_cast<std::uint8_t>(end - begin);
+}
+
+#ifdef UNITRATE_SSE2_DECODER
+// With SSE2 a whole field (at most 29 bytes) is classified in two 16-byte
+// steps, a bit per byte for NUL and for blank.
+template <FieldSpan FIELD, std::size_t W>
+inline void read_text_field_sse2(const unsigned char* record, FixedText<W>& text) noexcept {
   static_assert(FIELD.width == W && W < 32);
   const unsigned char* p = record + FIELD.offset;
-#if defined(__SSE2__) || defined(_M_X64)
   // The 16-byte steps read past the field: straight from the record where
   // it holds enough bytes from the field on, else from a zero-filled copy.
   // Bytes past the field count as NULs either way.
@@ -83,17 +102,39 @@ inline void read_text_field(const unsigned char* record, FixedText<W>& text) noe
   }
   std::memcpy(text.bytes, padded, W);
   text.length = static_cast<std::uint8_t>(length);
-#else
-  auto is_blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
-  std::size_t end = 0;
-  while (end < W && p[end] != 0) ++end;
-  std::size_t begin = 0;
-  while (begin < end && is_blank(p[begin])) ++begin;
-  while (end > begin && is_blank(p[end - 1])) --end;
-  if (end != begin) std::memcpy(text.bytes, p + begin, end - begin);
-  std::memset(text.bytes + (end - begin), ' ', W - (end - begin));
-  text.length = static_cast<std::uint8_t>(end - begin);
+}
 #endif
+
+// Each field from its place in the file record into its RateRecord member.
+template <FieldSpan FIELD, DecoderPath PATH>
+inline void decode_field(const unsigned char* record, std::int32_t& value) noexcept {
+  value = read_int32_le(record + FIELD.offset);
+}
+
+template <FieldSpan FIELD, DecoderPath PATH>
+inline void decode_field(const unsigned char* record, float& value) noexcept {
+  read_float32_le(record + FIELD.offset, value);
+}
+
+template <FieldSpan FIELD, DecoderPath PATH, std::size_t W>
+inline void decode_field(const unsigned char* record, FixedText<W>& text) noexcept {
+#ifdef UNITRATE_SSE2_DECODER
+  if constexpr (PATH == DecoderPath::sse2) {
+    read_text_field_sse2<FIELD>(record, text);
+    return;
+  }
+#endif
+  static_assert(PATH == DecoderPath::portable || RECORD_DECODER_PATH == DecoderPath::sse2);
+  read_text_field_portable<FIELD>(record, text);
+}
+
+template <DecoderPath PATH>
+inline void decode_fields(const unsigned char* bytes, RateRecord& record) noexcept {
+#define UNITRATE_DECODE_FIELD(name, kind, offset, width, column) \
+  decode_field<FieldSpan{offset, width}, PATH>(bytes, record.name);
+  UNITRATE_RATE_RECORD_FIELDS(UNITRATE_DECODE_FIELD)
+#undef UNITRATE_DECODE_FIELD
+  record.status = record_status(record);
 }
 
 }  // namespace
@@ -118,21 +159,13 @@ std::int32_t record_status(const RateRecord& record) noexcept {
 }
 
 void decode_record(const unsigned char* bytes, RateRecord& record) noexcept {
-  namespace f = record_field;
-  record.category = read_int32(bytes, f::category);
-  record.code = read_int32(bytes, f::code);
-  record.subcategory = read_int32(bytes, f::subcategory);
-  read_text_field<f::label1>(bytes, record.label1);
-  read_text_field<f::label2>(bytes, record.label2);
-  read_text_field<f::selector1>(bytes, record.selector1);
-  read_text_field<f::selector2>(bytes, record.selector2);
-  read_text_field<f::selector3>(bytes, record.selector3);
-  read_text_field<f::selector4>(bytes, record.selector4);
-  read_text_field<f::result_text>(bytes, record.result_text);
-  read_text_field<f::result_code>(bytes, record.result_code);
-  record.value1 = read_float32(bytes, f::value1);
-  record.value2 = read_float32(bytes, f::value2);
-  record.status = record_status(record);
+  decode_fields<RECORD_DECODER_PATH>(bytes, record);
+}
+
+DecoderPath record_decoder_path() noexcept { return RECORD_DECODER_PATH; }
+
+void decode_record_portable(const unsigned char* bytes, RateRecord& record) noexcept {
+  decode_fields<DecoderPath::portable>(bytes, record);
 }
 
 }  // namespace unitrate

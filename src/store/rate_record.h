@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "store/fixed_text.h"
+#include "store/rate_record_fields.h"
 
 namespace unitrate {
 
@@ -14,23 +16,27 @@ inline constexpr std::int32_t HAS_RESULT_TEXT = 8;
 // The status of a record that marks a deletion.
 inline constexpr std::int32_t STATUS_DELETED = -1;
 
-// One rate record in memory: a plain value that owns its texts. Each text
-// is trimmed and at most as long as its field in the rate file is wide.
+// The type in which RateRecord holds a field of each kind: texts inline,
+// at most as long as their field in the rate file is wide.
+#define UNITRATE_RECORD_MEMBER_TYPE_int32(width) std::int32_t
+#define UNITRATE_RECORD_MEMBER_TYPE_float32(width) float
+#define UNITRATE_RECORD_MEMBER_TYPE_text(width) FixedText<width>
+
+// One rate record in memory: a plain value that owns its texts. The fields
+// of the record table (store/rate_record_fields.h) in the table's order,
+// each trimmed text blank-padded, numbers 0 until filled; then the status.
 struct RateRecord {
-  std::int32_t category = 0;
-  std::int32_t code = 0;
-  std::int32_t subcategory = 0;
-  FixedText<25> label1;
-  FixedText<25> label2;
-  FixedText<4> selector1;
-  FixedText<29> selector2;
-  FixedText<6> selector3;
-  FixedText<9> selector4;
-  FixedText<29> result_text;
-  FixedText<6> result_code;
-  float value1 = 0.0F;
-  float value2 = 0.0F;
+  // NOLINTBEGIN(bugprone-macro-parentheses): `name` is a member's declarator
+#define UNITRATE_RECORD_MEMBER(name, kind, offset, width, column) \
+  UNITRATE_RECORD_MEMBER_TYPE_##kind(width) name{};
+  UNITRATE_RATE_RECORD_FIELDS(UNITRATE_RECORD_MEMBER)
+#undef UNITRATE_RECORD_MEMBER
+  // NOLINTEND(bugprone-macro-parentheses)
   std::int32_t status = 0;
 };
+
+#undef UNITRATE_RECORD_MEMBER_TYPE_int32
+#undef UNITRATE_RECORD_MEMBER_TYPE_float32
+#undef UNITRATE_RECORD_MEMBER_TYPE_text
 
 }  // namespace unitrate

@@ -35,24 +35,5 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{std::string("MET\0", 4), "MET"},
                       FieldCase{std::string(28, 'Q') + "R", std::string(28, 'Q') + "R"}));
 
-TEST(FileIntegers, AreLittleEndianSigned) {
-  const unsigned char bytes[] = {0x01, 0x02, 0x03, 0x04, 0xFF, 0xFF, 0xFF, 0xFF};
-  EXPECT_EQ(read_int32(bytes, FieldSpan{0, 4}), 0x04030201);
-  EXPECT_EQ(read_int32(bytes, FieldSpan{4, 4}), -1);
-}
-
-TEST(FileReals, KeepEveryBit) {
-  // A signalling NaN, negative zero and the absent marker.
-  for (const std::uint32_t bits : {0x7F800001U, 0xFFA00000U, 0x80000000U, 0xC479C000U}) {
-    const unsigned char bytes[] = {
-        static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-        static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
-    const float value = read_float32(bytes, FieldSpan{0, 4});
-    std::uint32_t read_bits;
-    std::memcpy(&read_bits, &value, sizeof read_bits);
-    EXPECT_EQ(read_bits, bits);
-  }
-}
-
 }  // namespace
 }  // namespace unitrate

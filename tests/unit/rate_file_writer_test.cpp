@@ -74,6 +74,19 @@ TEST(RateFileWriter, WritesTheHandMadeLayout) {
   EXPECT_EQ(bytes, hand_made_record());
 }
 
+// Every field goes from the file through the decoder and back through
+// to_file_record and the writer to the same bytes: a signalling NaN in
+// value2 included.
+TEST(RateFileWriter, DecodedRecordWritesBackItsOwnBytes) {
+  std::string bytes = hand_made_record();
+  bytes.replace(149, 4, std::string("\x01\x00\xA0\x7F", 4));  // value2 0x7FA00001
+  RateRecord decoded;
+  decode_record(reinterpret_cast<const unsigned char*>(bytes.data()), decoded);
+  std::string written(153, '\x55');
+  encode_record(to_file_record(decoded), reinterpret_cast<unsigned char*>(written.data()));
+  EXPECT_EQ(written, bytes);
+}
+
 TEST(RateFileWriter, FileIsHeaderThenRecords) {
   const RateFileHeader header{"AB", "MET"};
   const std::vector<RateFileRecord> records(2);

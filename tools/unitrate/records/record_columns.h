@@ -9,12 +9,13 @@
 
 #include "ratefile/rate_file_format.h"
 #include "ratefile/rate_file_writer.h"
-#include "store/rate_record.h"
+#include "store/rate_record_fields.h"
 
 namespace unitrate::tool {
 
 // The columns of a rate table as the tool reads and writes it, in the
-// order dump writes them. Each names one field of RateFileRecord.
+// order dump writes them: the fields of the record table, each placed at
+// its column there. Each names one field of RateFileRecord.
 enum class ColumnKind { integer, text, value };
 
 struct RecordColumn {
@@ -26,7 +27,7 @@ struct RecordColumn {
   float RateFileRecord::*value = nullptr;
 };
 
-inline constexpr std::size_t COLUMN_COUNT = 13;
+inline constexpr std::size_t COLUMN_COUNT = RECORD_FIELD_COUNT;
 extern const std::array<RecordColumn, COLUMN_COUNT> RECORD_COLUMNS;
 
 // The column that dump adds and build accepts and ignores: the status is
@@ -35,8 +36,5 @@ inline constexpr std::string_view STATUS_COLUMN = "status";
 
 // The position of a column named `name` in RECORD_COLUMNS, if any.
 std::optional<std::size_t> find_column(std::string_view name);
-
-// The record as the library holds it, in the writer's form.
-RateFileRecord to_file_record(const RateRecord& record);
 
 }  // namespace unitrate::tool
