@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds and runs the whole test suite: once as a normal build with
-# warnings as errors, once under AddressSanitizer and UBSan; then the
-# thread tests under ThreadSanitizer and the fuzzers for a minute.
+# warnings as errors, once under AddressSanitizer and UBSan; then the unit
+# tests with the portable record decoder, the thread tests under
+# ThreadSanitizer and the fuzzers for a minute.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -20,6 +21,12 @@ for preset in dev asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
+# The unit tests once more with the portable record decoder, which the
+# x86-64 builds above never take (only the unit tests are built).
+echo "== portable ==" >&2
+cmake --preset portable >/dev/null
+cmake --build --preset portable
+ctest --preset portable -j "$jobs"
 # The thread tests once more, under ThreadSanitizer (only they are built).
 echo "== tsan ==" >&2
 cmake --preset tsan >/dev/null
