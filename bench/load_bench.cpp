@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -125,7 +126,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       kinds.push_back(named.substr(0, eq));
-      paths.push_back(named.substr(eq + 1));
+      // Absolute: the children run in DIR.
+      paths.push_back(std::filesystem::absolute(named.substr(eq + 1)).string());
     } else if (arg == "--no-plain") {
       kinds.erase(kinds.begin() + 2);
       paths.erase(paths.begin() + 2);
