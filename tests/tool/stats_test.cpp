@@ -21,18 +21,17 @@ constexpr float NONE = -999.0F;
 // its field without a NUL and one of the longest length with it, and 5
 // bytes after the last record.
 void write_fixture() {
-  write_rate_file(
-      RATE_FILE_NAME, {"SMP", "MET"},
-      {
-          rate_record(12, 3, 4567, {"C30"}, "Concrete", "C3045", 1.0F, 2.0F),
-          rate_record(12, 3, 4567, {"C40"}, "DELETE", "", NONE, NONE),
-          rate_record(0, 0, 1, {"Z"}, "", "", NONE, NONE),
-          rate_record(1, 12, 5, {"A"}, std::string(29, 'W'), "", 1.0F, NONE),
-          rate_record(2, 2, 5, {"B"}, std::string(28, 'V'), "", 1.0F, NONE),
-          rate_record(2, 2, 5, {"C"}, "x", "", 1.0F, NONE),
-          rate_record(2, 2, 5, {"D"}, "x", "", 1.0F, NONE),
-      },
-      "12345");
+  write_rate_file(RATE_FILE_NAME, {"SMP", "MET"},
+                  {
+                      rate_record(12, 3, 4567, {"C30"}, "Concrete", "C3045", 1.0F, 2.0F),
+                      rate_record(12, 3, 4567, {"C40"}, "DELETE", "", NONE, NONE),
+                      rate_record(0, 0, 1, {"Z"}, "", "", NONE, NONE),
+                      rate_record(1, 12, 5, {"A"}, std::string(29, 'W'), "", 1.0F, NONE),
+                      rate_record(2, 2, 5, {"B"}, std::string(28, 'V'), "", 1.0F, NONE),
+                      rate_record(2, 2, 5, {"C"}, "x", "", 1.0F, NONE),
+                      rate_record(2, 2, 5, {"D"}, "x", "", 1.0F, NONE),
+                  },
+                  "12345");
 }
 
 TEST(ToolStats, CountsRecordsKeysValuesAndTextFill) {

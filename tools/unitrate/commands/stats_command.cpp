@@ -19,9 +19,9 @@ namespace {
 
 // How the records of one text field use its width.
 struct TextFill {
-  std::int64_t filled = 0;     // not empty
-  std::int64_t full = 0;       // as long as the field allows with its NUL
-  std::int64_t overfull = 0;   // the whole field, no NUL
+  std::int64_t filled = 0;    // not empty
+  std::int64_t full = 0;      // as long as the field allows with its NUL
+  std::int64_t overfull = 0;  // the whole field, no NUL
 };
 
 struct Tally {
@@ -35,9 +35,7 @@ struct Tally {
 
 // Records per key, in classes: 1, 2, 3, 4, 5-9, 10-99, 100 and more.
 constexpr std::array<const char*, 7> KEY_CLASSES = {"1", "2", "3", "4", "5-9", "10-99", "100+"};
-std::size_t key_class(std::uint32_t n) {
-  return n <= 4 ? n - 1 : n < 10 ? 4 : n < 100 ? 5 : 6;
-}
+std::size_t key_class(std::uint32_t n) { return n <= 4 ? n - 1 : n < 10 ? 4 : n < 100 ? 5 : 6; }
 
 void tally_record(Tally& tally, const unsigned char* bytes) {
   RateRecord record;
@@ -104,11 +102,11 @@ int run_stats(const StatsOptions& options) {
           ",\"fragment_bytes\":" + std::to_string(fragment) +
           ",\"dataset_tag\":" + json_quoted(tag) + ",\"unit_system\":" + json_quoted(unit) +
           ",\"records\":" + std::to_string(tally.records) +
-          ",\"keys\":" + std::to_string(tally.per_key.size()) +
-          R"(,"records_per_key":{"max":)" + std::to_string(most) + R"(,"keys_with":{)";
+          ",\"keys\":" + std::to_string(tally.per_key.size()) + R"(,"records_per_key":{"max":)" +
+          std::to_string(most) + R"(,"keys_with":{)";
     for (std::size_t c = 0; c < classes.size(); ++c) {
-      out += (c == 0 ? "\"" : ",\"") + std::string(KEY_CLASSES[c]) + "\":" +
-             std::to_string(classes[c]);
+      out += (c == 0 ? "\"" : ",\"") + std::string(KEY_CLASSES[c]) +
+             "\":" + std::to_string(classes[c]);
     }
     out += "}},\"categories\":" + counts_json(tally.categories) +
            ",\"subcategories\":" + counts_json(tally.subcategories) +
@@ -118,9 +116,9 @@ int run_stats(const StatsOptions& options) {
       const RecordColumn& column = RECORD_COLUMNS[i];
       if (column.kind != ColumnKind::text) continue;
       const TextFill& f = tally.fill[i];
-      out += std::string(first ? "\"" : ",\"") + std::string(column.name) +
-             R"(":{"width":)" + std::to_string(column.field.width) +
-             ",\"filled\":" + std::to_string(f.filled) + ",\"full\":" + std::to_string(f.full) +
+      out += std::string(first ? "\"" : ",\"") + std::string(column.name) + R"(":{"width":)" +
+             std::to_string(column.field.width) + ",\"filled\":" + std::to_string(f.filled) +
+             ",\"full\":" + std::to_string(f.full) +
              ",\"without_nul\":" + std::to_string(f.overfull) + "}";
       first = false;
     }
@@ -139,8 +137,8 @@ int run_stats(const StatsOptions& options) {
     std::string per_key;
     for (std::size_t c = 0; c < classes.size(); ++c) {
       if (classes[c] == 0) continue;
-      per_key += (per_key.empty() ? "" : ", ") + std::to_string(classes[c]) + " with " +
-                 KEY_CLASSES[c];
+      per_key +=
+          (per_key.empty() ? "" : ", ") + std::to_string(classes[c]) + " with " + KEY_CLASSES[c];
     }
     line("keys by records", per_key.empty() ? "none" : per_key);
     line("categories (records)", counts_text(tally.categories));
