@@ -20,24 +20,26 @@
 # tables against `unitrate --help`.
 
 _unitrate_commands() {
-  echo 'build dump check get query stats'
+  echo 'build dump check get query stats help'
 }
 
 _unitrate_options_of() {
   case $1 in
-    '') echo '-h --help --version' ;;
-    build) echo '-h --help -o= --output= --tag= --units= --format=' ;;
-    dump) echo '-h --help --format= --category= --code= --subcategory= --selector1= --selector2= --selector3= --selector4= --status= --grep=' ;;
-    check) echo '-h --help --tag= --metric=' ;;
-    get) echo '-h --help --dir= --tag= --metric= --mode= --explain' ;;
-    stats) echo '-h --help --format=' ;;
-    query) echo '-h --help --tag= --metric= --mode= --from= --format= --explain' ;;
+    '') echo '-h --help -V --version' ;;
+    build) echo '-h --help -q --quiet -o= --output= --tag= --units= --from= --format=' ;;
+    dump) echo '-h --help -q --quiet --format= --category= --code= --subcategory= --selector1= --selector2= --selector3= --selector4= --status= --grep=' ;;
+    check) echo '-h --help -q --quiet --tag= --metric= --severity=' ;;
+    get) echo '-h --help -q --quiet --dir= --tag= --metric= --mode= --explain' ;;
+    stats) echo '-h --help -q --quiet --format=' ;;
+    query) echo '-h --help -q --quiet --tag= --metric= --mode= --from= --format= --explain' ;;
+    help) echo '-h --help' ;;
   esac
 }
 
 _unitrate_values_of() { # COMMAND OPTION
   case "$1 $2" in
-    'build --format' | 'dump --format' | 'query --from' | 'query --format') echo 'csv json' ;;
+    'build --from' | 'build --format' | 'dump --format' | 'query --from' | 'query --format') echo 'csv json' ;;
+    'check --severity') echo 'error warning note' ;;
     'build --units') echo 'MET' ;;
     'build -o' | 'build --output') echo '@file' ;;
     'check --metric' | 'get --metric' | 'query --metric') echo '0 1' ;;
@@ -51,6 +53,7 @@ _unitrate_values_of() { # COMMAND OPTION
 _unitrate_arguments_of() {
   case $1 in
     build | dump | check | query | stats) echo '@file' ;;
+    help) echo '@command' ;;
   esac
 }
 

@@ -169,5 +169,58 @@ TEST(ToolCheck, LoadNotesGiveTheLoadersResults) {
   }
 }
 
+// --severity shows that kind and worse and counts the rest; -q shows the
+// errors alone. The exit status is the file's, whatever is shown.
+TEST(ToolCheck, SeverityChoosesWhatIsShownAndCountsTheRest) {
+  CurrentScratchDir dir;
+  write_rate_file(RATE_FILE_NAME, {"TAG", "MET"},
+                  {rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE),
+                   rate_record(0, 0, 2, {"A"}, "DELETE", "", NONE, NONE),
+                   rate_record(0, 0, 3, {"A"}, "DELETE", "", NONE, NONE),
+                   rate_record(0, 0, 4, {"A"}, "DELETE", "", NONE, NONE),
+                   rate_record(3, 0, 5, {"A"}, "", "", NONE, NONE)});
+  const auto findings = [](const ToolRun& run) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines_of(run.out)) {
+      if (line.find(": summary: ") == std::string::npos) kept.push_back(line);
+    }
+    return kept;
+  };
+  const std::string warning =
+      "UCE.DAT: record 4 at byte 620: warning: holds no result: a lookup that finds it returns "
+      "0, as for a miss";
+
+  ToolRun run = run_tool({"check", "UCE.DAT"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(findings(run).size(), 6U) << run.out;  // a warning and five notes
+  EXPECT_THAT(run.out, Not(HasSubstr("not shown")));
+
+  run = run_tool({"check", "UCE.DAT", "--severity", "warning"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(findings(run), std::vector<std::string>{warning});
+  EXPECT_THAT(lines_of(run.out), Contains("UCE.DAT: summary: 0 errors, 1 warning"));
+  EXPECT_THAT(lines_of(run.out),
+              Contains("UCE.DAT: summary: not shown: 5 notes (below --severity warning)"));
+
+  run = run_tool({"check", "UCE.DAT", "--severity", "error"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(findings(run), std::vector<std::string>{});
+  EXPECT_THAT(lines_of(run.out),
+              Contains("UCE.DAT: summary: not shown: 1 warning and 5 notes (below --severity "
+                       "error)"));
+
+  run = run_tool({"check", "UCE.DAT", "-q"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+
+  write_bytes("UCE.DAT", read_bytes("UCE.DAT") + "xy");
+  run = run_tool({"check", "UCE.DAT", "--quiet"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(lines_of(run.out),
+            std::vector<std::string>{"UCE.DAT: byte 773: error: 2 bytes after the last whole "
+                                     "record are not a record (the file is cut or not whole "
+                                     "records); a load ignores them"});
+}
+
 }  // namespace
 }  // namespace unitrate::testing

@@ -65,19 +65,21 @@ TEST(ToolDump, ReportsAFragmentAndAFileWithoutHeader) {
   CurrentScratchDir dir;
   write_rate_file(RATE_FILE_NAME, {"A", "MET"}, {rate_record(0, 0, 1, {}, "T", "", 1.0F, 2.0F)},
                   std::string(10, 'x'));
+  // Every whole record is written, then the fragment is an error, as it
+  // is for check.
   ToolRun run = run_tool({"dump", "UCE.DAT"});
-  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(lines_of(run.out).size(), 3U);
   EXPECT_EQ(run.err,
-            "unitrate: UCE.DAT: warning: 10 bytes at byte 161 after the last whole record are not "
-            "a record; a load ignores them\n");
+            "unitrate: UCE.DAT: byte 161: 10 bytes after the last whole record are not a record "
+            "(the file is cut or not whole records); a load ignores them\n");
 
   write_bytes("UCE.DAT", "ABC");
   run = run_tool({"dump", "UCE.DAT"});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
-            "unitrate: UCE.DAT: the file ends before its 8-byte header (a load returns 0)\n");
+            "unitrate: UCE.DAT: the file ends before its 8-byte header: a load returns 0\n");
 }
 
 // Searching: each option is "any of" its values, all options must hold.

@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,58 +18,88 @@ namespace unitrate::testing {
 
 namespace {
 
-// A file outside the current directory that receives one output stream.
-struct CaptureFile {
-  std::string path;
-  int fd = -1;
-  CaptureFile() {
-    path = (std::filesystem::temp_directory_path() / "unitrate-tool-out-XXXXXX").string();
-    fd = ::mkstemp(path.data());
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
-  }
-  ~CaptureFile() {
-    ::close(fd);
-    ::unlink(path.c_str());
-  }
-  std::string content() const { return read_bytes(path); }
-};
+// A new file outside the current directory.
+std::string temporary_file(const std::string& content) {
+  std::string path = (std::filesystem::temp_directory_path() / "unitrate-tool-XXXXXX").string();
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  ::close(fd);
+  if (!content.empty()) write_bytes(path, content);
+  return path;
+}
 
 }  // namespace
 
-ToolRun run_tool(const std::vector<std::string>& arguments) {
-  return run_tool_on_input(arguments, "");
+std::vector<std::string> tool_argv(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{UNITRATE_TOOL_PATH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
 }
 
-ToolRun run_tool_on_input(const std::vector<std::string>& arguments, const std::string& input) {
-  std::vector<std::string> argv_strings{UNITRATE_TOOL_PATH};
-  argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
+RunningProgram::RunningProgram(const std::vector<std::string>& arguments, const RunSetup& setup)
+    : out_path_(temporary_file("")), err_path_(temporary_file("")) {
+  std::vector<std::string> argv_strings = arguments;
   std::vector<char*> argv;
   for (std::string& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
+  const std::string input_path = setup.input.empty() ? "/dev/null" : temporary_file(setup.input);
 
-  CaptureFile in;
-  write_bytes(in.path, input);
-  CaptureFile out;
-  CaptureFile err;
   std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    const int input_fd = ::open(in.path.c_str(), O_RDONLY);
-    ::dup2(input_fd, 0);
-    ::dup2(out.fd, 1);
-    ::dup2(err.fd, 2);
-    ::execv(argv[0], argv.data());
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    const int input = ::open(input_path.c_str(), setup.stdout_to_input ? O_RDWR : O_RDONLY);
+    const int out = setup.stdout_to_input ? input : ::open(out_path_.c_str(), O_WRONLY);
+    const int err = ::open(err_path_.c_str(), O_WRONLY);
+    ::dup2(input, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (setup.file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(setup.file_size_limit),
+                         static_cast<rlim_t>(setup.file_size_limit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  input_path_ = setup.input.empty() ? "" : input_path;
+}
+
+RunningProgram::~RunningProgram() {
+  if (!waited_) {
+    ::kill(pid_, SIGKILL);
+    wait();
   }
+}
+
+void RunningProgram::send_signal(int signal) const { ::kill(pid_, signal); }
+
+ToolRun RunningProgram::wait() {
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0) {
+  }
+  waited_ = true;
   ToolRun run;
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = out.content();
-  run.err = err.content();
+  run.out = read_bytes(out_path_);
+  run.err = read_bytes(err_path_);
+  ::unlink(out_path_.c_str());
+  ::unlink(err_path_.c_str());
+  if (!input_path_.empty()) ::unlink(input_path_.c_str());
   return run;
+}
+
+ToolRun run_tool(const std::vector<std::string>& arguments, const RunSetup& setup) {
+  RunningProgram program(tool_argv(arguments), setup);
+  ToolRun run = program.wait();
+  if (setup.stdout_to_input) run.out.clear();
+  return run;
+}
+
+ToolRun run_tool_on_input(const std::vector<std::string>& arguments, const std::string& input) {
+  RunSetup setup;
+  setup.input = input;
+  return run_tool(arguments, setup);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

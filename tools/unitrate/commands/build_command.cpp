@@ -5,6 +5,7 @@
 #include "formats/csv_reader.h"
 #include "formats/json_lines_reader.h"
 #include "io/file_io.h"
+#include "io/input_file.h"
 #include "ratefile/rate_file_writer.h"
 #include "records/record_builder.h"
 
@@ -13,11 +14,13 @@ namespace unitrate::tool {
 int run_build(const BuildOptions& options) {
   const RateFileHeader header{header_text(options.tag, "--tag"),
                               header_text(options.units, "--units")};
-  const std::string data = read_whole_file(options.input);
-  const TableFormat format = options.format.value_or(format_of_file_name(options.input));
+  InputFile input(options.input);
+  const std::string data = read_rest(input);
+  const TableFormat format = options.format.value_or(
+      input.is_stdin() ? TableFormat::csv : format_of_file_name(options.input));
   const std::vector<RateFileRecord> records = format == TableFormat::json
-                                                  ? records_from_json_lines(data, options.input)
-                                                  : records_from_csv(data, options.input);
+                                                  ? records_from_json_lines(data, input.name())
+                                                  : records_from_csv(data, input.name());
   replace_file(options.output, encode_rate_file(header, records));
   return 0;
 }

@@ -13,10 +13,12 @@ struct BuildOptions {
   std::string tag;
   std::string units = "MET";
   std::optional<TableFormat> format;  // from the input's name when not given
+  bool quiet = false;
 };
 
-// `unitrate build`: reads a rate table and writes the rate file, all or
-// nothing. Fails with the first problem of the input.
+// `unitrate build`: reads a rate table ("-": standard input, CSV unless
+// `format` says otherwise) and writes the rate file, all or nothing.
+// Fails with the first problem of the input.
 int run_build(const BuildOptions& options);
 
 }  // namespace unitrate::tool

@@ -10,7 +10,9 @@
 #include "commands/load_result_text.h"
 #include "commands/trial_load.h"
 #include "formats/json_text.h"
+#include "io/progress_line.h"
 #include "io/rate_file_reader.h"
+#include "io/spooled_input.h"
 #include "ratefile/rate_file_format.h"
 #include "store/rate_store.h"
 #include "store/trim_blanks.h"
@@ -63,8 +65,12 @@ LoadResults load_results(const std::string& path, const unsigned char* header,
 }  // namespace
 
 int run_check(const CheckOptions& options) {
-  CheckReport report(options.input);
-  RateFileReader reader(options.input);
+  // The trial loads and the walk each read the file from its start, so
+  // standard input (or a FIFO) is first copied to a temporary file.
+  const SpooledInput input(options.input);
+  RateFileReader reader(input.path(), input.name());
+  ProgressLine progress("check " + reader.name(), !options.quiet);
+  CheckReport report(reader.name(), options.quiet ? Severity::error : options.severity, progress);
 
   // Every result below is the loader's own, from a trial load on a
   // scratch store; check only says what it means.
@@ -72,9 +78,8 @@ int run_check(const CheckOptions& options) {
   if (header == nullptr) {
     RateStore scratch;
     const int result =
-        trial_load(scratch, options.input, options.tag.value_or(""), options.metric.value_or(1), 0);
-    report.error("header", "the file ends before its 8-byte header: a load returns " +
-                               std::to_string(result));
+        trial_load(scratch, input.path(), options.tag.value_or(""), options.metric.value_or(1), 0);
+    report.error("header", short_header_message() + std::to_string(result));
     return report.exit_status();
   }
   const std::string tag(read_fixed_text(header, header_field::dataset_tag));
@@ -97,7 +102,7 @@ int run_check(const CheckOptions& options) {
   // each defaulting to what the file's header agrees with.
   const std::string expected_tag = options.tag.value_or(tag);
   const int metric = options.metric.value_or(agreeing_metric);
-  const LoadResults load = load_results(options.input, header, expected_tag, metric);
+  const LoadResults load = load_results(input.path(), header, expected_tag, metric);
   const int result = load.mode0;
   const bool header_passes =
       result != UNITRATE_LOAD_TAG_MISMATCH && result != UNITRATE_LOAD_UNIT_MISMATCH;
@@ -114,20 +119,20 @@ int run_check(const CheckOptions& options) {
   RecordTally tally;
   while (const unsigned char* bytes = reader.next_record()) {
     check_record(report, tally, reader.record_count() - 1, bytes);
+    progress.update(static_cast<std::uint64_t>(reader.record_count()), reader.input().position(),
+                    reader.input().size_hint());
   }
+  progress.finish();
   const std::int64_t count = reader.record_count();
   if (const std::size_t fragment = reader.fragment_size(); fragment > 0) {
-    report.error("byte " + std::to_string(record_offset(count)),
-                 std::to_string(fragment) +
-                     " bytes after the last whole record are not a record (the file is cut "
-                     "or not whole records); a load ignores them");
+    report.error("byte " + std::to_string(record_offset(count)), fragment_message(fragment));
   }
 
   // What a load makes of it.
   if (count == 0) {
     RateStore plain_scratch;
     const int plain =
-        header_passes ? result : trial_load(plain_scratch, options.input, tag, agreeing_metric, 0);
+        header_passes ? result : trial_load(plain_scratch, input.path(), tag, agreeing_metric, 0);
     report.warning("records",
                    "no record follows the header: a load returns " + std::to_string(plain));
   }
@@ -146,21 +151,29 @@ int run_check(const CheckOptions& options) {
     }
   }
 
-  // Summary.
+  // Summary (none under --quiet).
+  if (options.quiet) return report.exit_status();
   std::string statuses;
   for (const auto& [status, n] : tally.statuses) {
     statuses += (statuses.empty() ? "" : ", ") + std::string("status ") + std::to_string(status) +
                 ": " + std::to_string(n);
   }
-  report.note("summary", counted(count, "record") + ", " +
-                             counted(tally.triples_of_key.size(), "key") + ", " +
-                             counted(tally.categories.size(), "category", "categories") + " (" +
-                             value_list(tally.categories) + "), " +
-                             counted(tally.subcategories.size(), "subcategory", "subcategories") +
-                             " (" + value_list(tally.subcategories) + ")");
-  if (!statuses.empty()) report.note("summary", statuses);
-  report.note("summary",
-              counted(report.errors(), "error") + ", " + counted(report.warnings(), "warning"));
+  report.summary(counted(count, "record") + ", " + counted(tally.triples_of_key.size(), "key") +
+                 ", " + counted(tally.categories.size(), "category", "categories") + " (" +
+                 value_list(tally.categories) + "), " +
+                 counted(tally.subcategories.size(), "subcategory", "subcategories") + " (" +
+                 value_list(tally.subcategories) + ")");
+  if (!statuses.empty()) report.summary(statuses);
+  report.summary(counted(report.errors(), "error") + ", " + counted(report.warnings(), "warning"));
+  if (report.hidden_warnings() > 0 || report.hidden_notes() > 0) {
+    std::string hidden;
+    if (report.hidden_warnings() > 0) hidden = counted(report.hidden_warnings(), "warning");
+    if (report.hidden_notes() > 0) {
+      hidden += (hidden.empty() ? "" : " and ") + counted(report.hidden_notes(), "note");
+    }
+    report.summary("not shown: " + hidden + " (below --severity " +
+                   (options.severity == Severity::error ? "error" : "warning") + ")");
+  }
   return report.exit_status();
 }
 

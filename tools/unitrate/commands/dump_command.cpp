@@ -5,6 +5,7 @@
 #include "formats/csv_writer.h"
 #include "formats/json_lines_writer.h"
 #include "io/output_buffer.h"
+#include "io/progress_line.h"
 #include "io/rate_file_reader.h"
 #include "ratefile/rate_file_format.h"
 #include "ratefile/record_decoder.h"
@@ -16,9 +17,7 @@ namespace unitrate::tool {
 int run_dump(const DumpOptions& options) {
   RateFileReader reader(options.input);
   const unsigned char* header_bytes = reader.header();
-  if (header_bytes == nullptr) {
-    fail(options.input + ": the file ends before its 8-byte header (a load returns 0)");
-  }
+  if (header_bytes == nullptr) fail(reader.name() + ": " + short_header_message() + "0");
   const std::string_view tag = read_fixed_text(header_bytes, header_field::dataset_tag);
   const std::string_view unit = read_fixed_text(header_bytes, header_field::unit_system);
   const bool csv = options.format == TableFormat::csv;
@@ -30,6 +29,7 @@ int run_dump(const DumpOptions& options) {
   } else {
     append_json_lines_header(output.text(), tag, unit);
   }
+  ProgressLine progress("dump " + reader.name(), !options.quiet);
   RateRecord record;
   while (const unsigned char* bytes = reader.next_record()) {
     decode_record(bytes, record);
@@ -41,15 +41,15 @@ int run_dump(const DumpOptions& options) {
       append_json_lines_record(output.text(), file_record, record.status);
     }
     output.maybe_flush();
+    progress.update(static_cast<std::uint64_t>(reader.record_count()), reader.input().position(),
+                    reader.input().size_hint());
   }
+  progress.finish();
   output.flush();
 
   if (const std::size_t fragment = reader.fragment_size(); fragment > 0) {
-    std::fprintf(stderr,
-                 "unitrate: %s: warning: %zu bytes at byte %lld after the last whole record are "
-                 "not a record; a load ignores them\n",
-                 options.input.c_str(), fragment,
-                 static_cast<long long>(record_offset(reader.record_count())));
+    fail(reader.name() + ": byte " + std::to_string(record_offset(reader.record_count())) + ": " +
+         fragment_message(fragment));
   }
   return 0;
 }

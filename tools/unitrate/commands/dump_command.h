@@ -11,11 +11,14 @@ struct DumpOptions {
   std::string input;
   TableFormat format = TableFormat::csv;
   RecordFilterOptions filter;  // which records to write (all by default)
+  bool quiet = false;
 };
 
 // `unitrate dump`: writes the header and every record as the library
 // reads them to standard output, in a form that `unitrate build` takes;
-// with a filter, only the records that pass it.
+// with a filter, only the records that pass it. Returns 2, after writing
+// every whole record, for what check calls an error: a file too short for
+// its header, or a fragment after the last whole record.
 int run_dump(const DumpOptions& options);
 
 }  // namespace unitrate::tool

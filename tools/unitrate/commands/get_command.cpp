@@ -20,9 +20,12 @@ int run_get(const GetOptions& options) {
   if (error) fail(options.directory + ": cannot change to this directory: " + error.message());
 
   const int loaded = load_unit_rate_data(options.tag.c_str(), options.metric, options.mode, 0);
-  std::printf("load_unit_rate_data(%s, %d, %d, 0) = %d: %s\n", json_quoted(options.tag).c_str(),
-              options.metric, options.mode, loaded,
-              std::string(load_result_meaning(loaded)).c_str());
+  const std::string load_line = "load_unit_rate_data(" + json_quoted(options.tag) + ", " +
+                                std::to_string(options.metric) + ", " +
+                                std::to_string(options.mode) + ", 0) = " + std::to_string(loaded) +
+                                ": " + std::string(load_result_meaning(loaded));
+  if (options.quiet && loaded != 1) fail(load_line);
+  if (!options.quiet) std::printf("%s\n", load_line.c_str());
   if (loaded != 1) return 2;
 
   char text[UNITRATE_TEXT_BUFFER_SIZE] = {};
@@ -33,10 +36,12 @@ int run_get(const GetOptions& options) {
   const int result =
       get_unit_rate_data(options.category, options.code, options.subcategory, s[0].c_str(),
                          s[1].c_str(), s[2].c_str(), s[3].c_str(), text, code, &value1, &value2);
-  std::printf("get_unit_rate_data(%d, %d, %d, %s, %s, %s, %s) = %d: %s\n", options.category,
-              options.code, options.subcategory, json_quoted(s[0]).c_str(),
-              json_quoted(s[1]).c_str(), json_quoted(s[2]).c_str(), json_quoted(s[3]).c_str(),
-              result, lookup_result_meaning(result).c_str());
+  if (!options.quiet) {
+    std::printf("get_unit_rate_data(%d, %d, %d, %s, %s, %s, %s) = %d: %s\n", options.category,
+                options.code, options.subcategory, json_quoted(s[0]).c_str(),
+                json_quoted(s[1]).c_str(), json_quoted(s[2]).c_str(), json_quoted(s[3]).c_str(),
+                result, lookup_result_meaning(result).c_str());
+  }
   const bool found = result > 0 && result <= 15;
   // The texts as written, padding included (the buffers end with a NUL).
   if (found && (result & UNITRATE_HAS_RESULT_TEXT) != 0) {

@@ -14,6 +14,7 @@ struct GetOptions {
   int subcategory = 0;
   std::string selectors[4];
   bool explain = false;
+  bool quiet = false;  // only the outputs; a failed load on standard error
 };
 
 // `unitrate get`: loads UCE.DAT from the directory through the shared

@@ -16,6 +16,7 @@ struct QueryOptions {
   std::optional<TableFormat> from;  // its format (default: by its name)
   TableFormat format = TableFormat::csv;
   bool explain = false;
+  bool quiet = false;  // accepted by every command; query shows no warnings or progress
 };
 
 // `unitrate query`: loads the rate file once through the shared library's

@@ -7,6 +7,7 @@ namespace unitrate::tool {
 struct StatsOptions {
   std::string input;
   bool json = false;
+  bool quiet = false;  // accepted by every command; stats shows no warnings or progress
 };
 
 // `unitrate stats`: what a rate file holds, counted: records, keys and

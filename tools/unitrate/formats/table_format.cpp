@@ -10,4 +10,8 @@ TableFormat format_of_file_name(const std::string& path) {
                                                                                  : TableFormat::csv;
 }
 
+TableFormat table_format_named(const std::string& name) {
+  return name == "json" ? TableFormat::json : TableFormat::csv;
+}
+
 }  // namespace unitrate::tool

@@ -12,4 +12,7 @@ enum class TableFormat { csv, json };
 // name ending in .jsonl, .ndjson or .json, CSV otherwise.
 TableFormat format_of_file_name(const std::string& path);
 
+// The format named "csv" or "json" (as the options spell them).
+TableFormat table_format_named(const std::string& name);
+
 }  // namespace unitrate::tool

@@ -8,21 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/input_file.h"
 #include "tool_error.h"
 
 namespace unitrate::tool {
 
-std::string read_whole_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) fail(path + ": cannot open: " + errno_text());
+std::string read_rest(InputFile& input) {
   std::string content;
-  char block[64 * 1024];
-  std::size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) content.append(block, got);
-  const bool failed = std::ferror(file) != 0;
-  const std::string reason = failed ? errno_text() : "";
-  std::fclose(file);
-  if (failed) fail(path + ": cannot read: " + reason);
+  while (const std::size_t got = input.available(InputFile::block_size())) {
+    content.append(input.data(), got);
+    input.consume(got);
+  }
   return content;
 }
 

@@ -5,8 +5,10 @@
 
 namespace unitrate::tool {
 
-// The whole content of `path`; fails with a message naming it.
-std::string read_whole_file(const std::string& path);
+class InputFile;
+
+// The rest of an input's content.
+std::string read_rest(InputFile& input);
 
 // Writes `bytes` to a new temporary file in the directory of `path`, then
 // renames it over `path`, so that readers see either the old file or the

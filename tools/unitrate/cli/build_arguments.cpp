@@ -1,0 +1,42 @@
+#include <memory>
+#include <string>
+
+#include "cli/command_table.h"
+#include "cli/common_options.h"
+#include "cli/table_notes.h"
+#include "commands/build_command.h"
+
+namespace unitrate::tool {
+
+Command add_build_command(CLI::App& app) {
+  auto options = std::make_shared<BuildOptions>();
+  auto from = std::make_shared<std::string>();
+  CLI::App* command =
+      app.add_subcommand("build", "Write a rate file from a CSV or JSON Lines table");
+  add_input_argument(command, "table", options->input,
+                     "The table: CSV, or JSON Lines (.jsonl/.ndjson/.json)");
+  command
+      ->add_option("-o,--output", options->output,
+                   "The rate file to write (- for standard output): a regular file is replaced "
+                   "whole, through a symbolic link too; a device or FIFO is written into")
+      ->required();
+  command->add_option("--tag", options->tag, "The header's dataset tag (up to 3 bytes)")
+      ->required();
+  command
+      ->add_option("--units", options->units,
+                   "The header's unit system: MET for metric, or another text (up to 3 "
+                   "bytes, may be empty)")
+      ->capture_default_str();
+  command
+      ->add_option("--from,--format", *from,
+                   "csv or json: the table's format (default: by its name; csv for -)")
+      ->check(CLI::IsMember({"csv", "json"}));
+  add_quiet_option(command, options->quiet);
+  command->footer(TABLE_NOTES);
+  return {command, [options, from] {
+            if (!from->empty()) options->format = table_format_named(*from);
+            return run_build(*options);
+          }};
+}
+
+}  // namespace unitrate::tool

@@ -1,0 +1,47 @@
+#include <memory>
+#include <string>
+
+#include "cli/command_table.h"
+#include "cli/common_options.h"
+#include "cli/table_notes.h"
+#include "commands/dump_command.h"
+
+namespace unitrate::tool {
+
+Command add_dump_command(CLI::App& app) {
+  auto options = std::make_shared<DumpOptions>();
+  auto format = std::make_shared<std::string>("csv");
+  CLI::App* command = app.add_subcommand(
+      "dump", "Print a rate file's header and records as the library reads them");
+  add_input_argument(command, "file", options->input, "The rate file");
+  command->add_option("--format", *format, "csv or json (JSON Lines)")
+      ->check(CLI::IsMember({"csv", "json"}))
+      ->capture_default_str();
+  const auto add_any_of = [&](const std::string& name, auto& values, const std::string& what) {
+    command->add_option(name, values, "Only records whose " + what + " (repeat for any of)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  };
+  RecordFilterOptions& filter = options->filter;
+  add_any_of("--category", filter.categories, "category is this");
+  add_any_of("--code", filter.codes, "code is this");
+  add_any_of("--subcategory", filter.subcategories, "subcategory is this");
+  for (std::size_t i = 0; i < filter.selectors.size(); ++i) {
+    add_any_of("--selector" + std::to_string(i + 1), filter.selectors[i],
+               "selector" + std::to_string(i + 1) + " is this text, trimmed");
+  }
+  add_any_of("--status", filter.statuses, "status is this (-1 for a deletion marker)");
+  command->add_option("--grep", filter.pattern,
+                      "Only records with a text that this regular expression (RE2) matches a "
+                      "part of");
+  add_quiet_option(command, options->quiet);
+  command->footer(std::string(TABLE_NOTES) +
+                  "\nExit status: 0 the file was dumped; 2 an error (a file too short for its "
+                  "header, or bytes after the last whole record: what check calls an error).");
+  return {command, [options, format] {
+            options->format = table_format_named(*format);
+            return run_dump(*options);
+          }};
+}
+
+}  // namespace unitrate::tool

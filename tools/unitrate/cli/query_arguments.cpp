@@ -1,0 +1,49 @@
+#include <memory>
+#include <string>
+
+#include "cli/command_table.h"
+#include "cli/common_options.h"
+#include "commands/query_command.h"
+
+namespace unitrate::tool {
+
+Command add_query_command(CLI::App& app) {
+  auto options = std::make_shared<QueryOptions>();
+  auto from = std::make_shared<std::string>();
+  auto format = std::make_shared<std::string>("csv");
+  CLI::App* command = app.add_subcommand(
+      "query", "Load a rate file once through the shared library and answer a table of lookups");
+  command->add_option("file", options->rate_file, "The rate file")->required();
+  command
+      ->add_option("queries", options->queries,
+                   "The query table: CSV or JSON Lines with the columns category, code, "
+                   "subcategory, selector1..selector4 (- or none: standard input)")
+      ->capture_default_str();
+  command->add_option("--tag", options->tag, "The expected tag")->required();
+  add_metric_option(command, options->metric);
+  command->add_option("--mode", options->mode, "The load's mode (1 or 2 select a category check)")
+      ->capture_default_str();
+  command
+      ->add_option("--from", *from,
+                   "The query table's format, csv or json (default: by its name; csv for -)")
+      ->check(CLI::IsMember({"csv", "json"}));
+  command->add_option("--format", *format, "The output's format, csv or json (JSON Lines)")
+      ->check(CLI::IsMember({"csv", "json"}))
+      ->capture_default_str();
+  command->add_flag("--explain", options->explain,
+                    "Add a column saying why each lookup that is not a plain hit gives what it "
+                    "gives");
+  add_quiet_option(command, options->quiet);
+  command->footer(
+      "Output: the query's columns, result, out_text, out_code, out_value1, out_value2\n"
+      "(empty or null where not written; texts as written, padding included).\n"
+      "Exit status: 0 every row answered, 1 some rows had errors (reported on standard\n"
+      "error and left out), 2 the load failed or the table cannot be read.");
+  return {command, [options, from, format] {
+            if (!from->empty()) options->from = table_format_named(*from);
+            options->format = table_format_named(*format);
+            return run_query(*options);
+          }};
+}
+
+}  // namespace unitrate::tool

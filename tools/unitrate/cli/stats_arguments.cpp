@@ -1,0 +1,26 @@
+#include <memory>
+#include <string>
+
+#include "cli/command_table.h"
+#include "cli/common_options.h"
+#include "commands/stats_command.h"
+
+namespace unitrate::tool {
+
+Command add_stats_command(CLI::App& app) {
+  auto options = std::make_shared<StatsOptions>();
+  auto format = std::make_shared<std::string>("text");
+  CLI::App* command = app.add_subcommand(
+      "stats", "Count what a rate file holds: records, keys, categories, statuses, text fill");
+  command->add_option("file", options->input, "The rate file")->required();
+  command->add_option("--format", *format, "text (one line a figure) or json (one object)")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->capture_default_str();
+  add_quiet_option(command, options->quiet);
+  return {command, [options, format] {
+            options->json = *format == "json";
+            return run_stats(*options);
+          }};
+}
+
+}  // namespace unitrate::tool

@@ -1,0 +1,76 @@
+#include "io/input_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "io/stream_input.h"
+#include "tool_error.h"
+
+namespace unitrate::tool {
+
+namespace {
+
+FileIdentity identity_of(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          true};
+}
+
+}  // namespace
+
+InputFile::InputFile(const std::string& name, const std::string& display_name)
+    : buffer_(new char[BLOCK_SIZE]) {
+  if (name == "-") {
+    name_ = std::string(STDIN_NAME);
+    fd_ = STDIN_FILENO;
+    owned_ = false;
+  } else {
+    name_ = name;
+    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) fail(name_ + ": cannot open: " + errno_text());
+  }
+  if (!display_name.empty()) name_ = display_name;
+  struct stat status {};
+  if (::fstat(fd_, &status) == 0) {
+    if (S_ISDIR(status.st_mode)) {
+      if (owned_) ::close(fd_);
+      fail(name_ + ": is a directory, not a file");
+    }
+    identity_ = identity_of(status);
+    if (S_ISREG(status.st_mode)) size_hint_ = static_cast<std::uint64_t>(status.st_size);
+  }
+}
+
+InputFile::~InputFile() {
+  if (owned_) ::close(fd_);
+}
+
+std::size_t InputFile::available(std::size_t want) {
+  if (want > BLOCK_SIZE) want = BLOCK_SIZE;
+  while (end_ - begin_ < want && !at_end_) {
+    if (begin_ > 0) {
+      std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    const ssize_t got = ::read(fd_, buffer_.get() + end_, BLOCK_SIZE - end_);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail(name_ + ": cannot read: " + errno_text());
+    }
+    if (got == 0) at_end_ = true;
+    end_ += static_cast<std::size_t>(got);
+  }
+  return end_ - begin_ < want ? end_ - begin_ : want;
+}
+
+FileIdentity identity_of_path(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return identity_of(status);
+}
+
+}  // namespace unitrate::tool

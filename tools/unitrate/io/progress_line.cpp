@@ -1,0 +1,50 @@
+#include "io/progress_line.h"
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace unitrate::tool {
+
+namespace {
+
+constexpr auto FIRST_SHOWN_AFTER = std::chrono::seconds(1);
+constexpr auto SHOWN_EVERY = std::chrono::milliseconds(200);
+
+}  // namespace
+
+bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+ProgressLine::ProgressLine(std::string what, bool enabled)
+    : what_(std::move(what)),
+      enabled_(enabled && stderr_is_terminal()),
+      start_(std::chrono::steady_clock::now()) {}
+
+ProgressLine::~ProgressLine() { finish(); }
+
+void ProgressLine::show(std::uint64_t items, std::uint64_t bytes, std::uint64_t total_bytes) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - start_ < FIRST_SHOWN_AFTER || (shown_ && now - last_shown_ < SHOWN_EVERY)) return;
+  last_shown_ = now;
+  shown_ = true;
+  constexpr double MIB = 1024.0 * 1024.0;
+  if (total_bytes > 0) {
+    std::fprintf(stderr, "\runitrate: %s: %llu records, %.0f of %.0f MiB (%.0f%%)\x1b[K",
+                 what_.c_str(), static_cast<unsigned long long>(items),
+                 static_cast<double>(bytes) / MIB, static_cast<double>(total_bytes) / MIB,
+                 100.0 * static_cast<double>(bytes) / static_cast<double>(total_bytes));
+  } else {
+    std::fprintf(stderr, "\runitrate: %s: %llu records, %.0f MiB\x1b[K", what_.c_str(),
+                 static_cast<unsigned long long>(items), static_cast<double>(bytes) / MIB);
+  }
+  std::fflush(stderr);
+}
+
+void ProgressLine::finish() {
+  if (!shown_) return;
+  shown_ = false;
+  std::fputs("\r\x1b[K", stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace unitrate::tool
