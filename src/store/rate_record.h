@@ -35,6 +35,18 @@ struct RateRecord {
   std::int32_t status = 0;
 };
 
+// Calls fn(text) with the text of each text field of `record`, in the
+// order of the record table, for readers that treat all texts alike.
+// A template on the record's type, so that only the text rows' branches
+// are instantiated.
+template <typename Record, typename Fn>
+void for_each_text_field(const Record& record, Fn&& fn) {
+#define UNITRATE_VISIT_TEXT_FIELD(name, kind, offset, width, column) \
+  if constexpr (FieldKind::kind == FieldKind::text) fn(record.name.view());
+  UNITRATE_RATE_RECORD_FIELDS(UNITRATE_VISIT_TEXT_FIELD)
+#undef UNITRATE_VISIT_TEXT_FIELD
+}
+
 #undef UNITRATE_RECORD_MEMBER_TYPE_int32
 #undef UNITRATE_RECORD_MEMBER_TYPE_float32
 #undef UNITRATE_RECORD_MEMBER_TYPE_text

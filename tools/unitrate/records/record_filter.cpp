@@ -57,12 +57,11 @@ bool RecordFilter::matches(const RateRecord& r) const {
     return false;
   }
   if (!pattern_) return true;
-  for (const std::string_view text :
-       {r.label1.view(), r.label2.view(), r.selector1.view(), r.selector2.view(),
-        r.selector3.view(), r.selector4.view(), r.result_text.view(), r.result_code.view()}) {
-    if (RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *pattern_)) return true;
-  }
-  return false;
+  bool found = false;
+  for_each_text_field(r, [&](std::string_view text) {
+    found = found || RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *pattern_);
+  });
+  return found;
 }
 
 }  // namespace unitrate::tool
