@@ -24,17 +24,11 @@ int lookup_rate(const RateStore& store, int category, int code, int subcategory,
   if (!contains(store.category_index, category)) return 0;
   if (!contains(store.subcategory_index, subcategory)) return 0;
 
-  // The selector texts are read once a record of the key is found, and
-  // then only once: trimmed into views, without a copy.
-  WantedSelectors wanted{};
-  bool have_wanted = false;
+  // The selector texts are read only once a record of the key is found,
+  // and compared with it where they lie, trimmed on the way.
   const PackedRecord* r = find_first(
       store.rates, make_rate_key(category, subcategory, code), [&](const PackedRecord& slot) {
-        if (!have_wanted) {
-          wanted = want_selectors(selector1, selector2, selector3, selector4);
-          have_wanted = true;
-        }
-        return selectors_match(slot, wanted);
+        return selectors_match(slot, selector1, selector2, selector3, selector4);
       });
   if (r == nullptr) return 0;
 

@@ -1,52 +1,47 @@
 #pragma once
 
-#include <cstdint>
-#include <cstring>
-#include <string_view>
+#include <cstddef>
 
-#include "store/fixed_text.h"
 #include "store/packed_record.h"
 #include "store/trim_blanks.h"
 
 namespace unitrate {
 
-// The four selectors that a lookup asks for: views of the caller's texts,
-// trimmed, and their lengths packed as a packed record holds its own.
-struct WantedSelectors {
-  std::string_view text[4];
-  std::uint32_t lengths;
-  bool possible;  // false when a text is longer than its field: no record holds it
-};
-
-inline WantedSelectors want_selectors(const char* selector1, const char* selector2,
-                                      const char* selector3, const char* selector4) noexcept {
-  WantedSelectors w{{trim_blanks(selector1), trim_blanks(selector2), trim_blanks(selector3),
-                     trim_blanks(selector4)},
-                    0,
-                    false};
-  w.possible = w.text[0].size() <= decltype(RateRecord::selector1)::capacity &&
-               w.text[1].size() <= decltype(RateRecord::selector2)::capacity &&
-               w.text[2].size() <= decltype(RateRecord::selector3)::capacity &&
-               w.text[3].size() <= decltype(RateRecord::selector4)::capacity;
-  const std::uint8_t lengths[4] = {
-      static_cast<std::uint8_t>(w.text[0].size()), static_cast<std::uint8_t>(w.text[1].size()),
-      static_cast<std::uint8_t>(w.text[2].size()), static_cast<std::uint8_t>(w.text[3].size())};
-  std::memcpy(&w.lengths, lengths, sizeof lengths);
-  return w;
+// Whether the caller's NUL-terminated `query`, trimmed, is the `length`
+// bytes at `stored`: blanks, then exactly those bytes, then blanks up to
+// the NUL. One pass over the bytes that decide, with no length measured
+// and no copy: the compare stops at the first byte that differs, which a
+// NUL always does, as stored texts hold none, so nothing past the
+// caller's text is read.
+inline bool trimmed_equals(const char* query, const char* stored, std::size_t length) noexcept {
+  while (is_space_or_tab(*query)) ++query;
+  // Four bytes a step, each read only once the one before it matched (and
+  // so was not the NUL).
+  const char* const end = stored + length;
+  for (; end - stored >= 4; stored += 4, query += 4) {
+    if (query[0] != stored[0] || query[1] != stored[1] || query[2] != stored[2] ||
+        query[3] != stored[3]) {
+      return false;
+    }
+  }
+  for (; stored != end; ++stored, ++query) {
+    if (*query != *stored) return false;
+  }
+  while (is_space_or_tab(*query)) ++query;
+  return *query == '\0';
 }
 
-// Whether `slot`'s four selectors are the wanted ones: the same four
-// lengths (one compare), then the same bytes.
-inline bool selectors_match(const PackedRecord& slot, const WantedSelectors& wanted) noexcept {
-  std::uint32_t lengths;
-  std::memcpy(&lengths, slot.selector_length, sizeof lengths);
-  if (lengths != wanted.lengths || !wanted.possible) return false;
+// Whether `slot`'s four selectors are the caller's four texts, trimmed.
+inline bool selectors_match(const PackedRecord& slot, const char* selector1, const char* selector2,
+                            const char* selector3, const char* selector4) noexcept {
   const char* at = slot.bytes;
-  for (const std::string_view& text : wanted.text) {
-    if (!same_bytes(at, text.data(), text.size())) return false;
-    at += text.size();
-  }
-  return true;
+  if (!trimmed_equals(selector1, at, slot.selector_length[0])) return false;
+  at += slot.selector_length[0];
+  if (!trimmed_equals(selector2, at, slot.selector_length[1])) return false;
+  at += slot.selector_length[1];
+  if (!trimmed_equals(selector3, at, slot.selector_length[2])) return false;
+  at += slot.selector_length[2];
+  return trimmed_equals(selector4, at, slot.selector_length[3]);
 }
 
 }  // namespace unitrate
