@@ -10,6 +10,7 @@
 
 #include "cli/command_suggestion.h"
 #include "cli/command_table.h"
+#include "io/signal_cleanup.h"
 #include "tool_error.h"
 
 namespace {
@@ -33,7 +34,8 @@ int run(int argc, char** argv) {
       "Run 'unitrate help COMMAND' or 'unitrate COMMAND --help' for a command's options.\n"
       "Every command takes -q/--quiet (errors only); - names standard input or output.\n"
       "Exit status: 0 success; 1 check found warnings only, or get found nothing;\n"
-      "2 an error (messages on standard error, one line each).");
+      "2 an error (messages on standard error, one line each); 128+N when ended by\n"
+      "signal N (SIGINT, SIGTERM, SIGHUP), the file being replaced left as it was.");
   const std::vector<Command> commands = unitrate::tool::add_all_commands(app);
 
   const std::vector<std::string> names = unitrate::tool::command_names(app);
@@ -69,6 +71,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  unitrate::tool::install_signal_cleanup();
   try {
     return run(argc, argv);
   } catch (const unitrate::tool::ToolError& e) {

@@ -1,0 +1,256 @@
+// What build writes over, and how: a regular file is replaced whole (a
+// temporary file beside it, renamed), through symbolic links too; a device,
+// a FIFO or a pipe behind /dev/stdout is written straight into; "-" is
+// standard output; an input is never its own output; a signal or a write
+// error leaves the old file as it was.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "ratefile/rate_file_writer.h"
+#include "support/scratch_dir.h"
+#include "tool_runner.h"
+
+namespace unitrate::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const std::string TABLE = "category,subcategory,code\n1,2,3\n";
+
+// The file build writes from TABLE with --tag R.
+std::string built() {
+  RateFileRecord record;
+  record.category = 1;
+  record.subcategory = 2;
+  record.code = 3;
+  return encode_rate_file({"R", "MET"}, {{record}});
+}
+
+mode_t file_type(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return 0;
+  return status.st_mode & S_IFMT;
+}
+
+// No temporary file left in the directory.
+void expect_no_temporary_file(const std::string& directory = ".") {
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr(".tmp-")));
+  }
+}
+
+std::string shell_quoted_tool() { return std::string("'") + UNITRATE_TOOL_PATH + "'"; }
+
+// Opens a FIFO for writing once a reader has it (non-blocking tries).
+int open_fifo_for_writing(const std::string& path) {
+  for (int attempt = 0; attempt < 6000; ++attempt) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, 0);
+      return fd;
+    }
+    if (errno != ENXIO) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  throw std::runtime_error("no reader opened " + path);
+}
+
+// Reads a FIFO to its end once a writer has opened it.
+std::string read_fifo(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  std::string bytes;
+  char block[4096];
+  ssize_t got = 0;
+  while ((got = ::read(fd, block, sizeof block)) > 0) bytes.append(block, got);
+  ::close(fd);
+  return bytes;
+}
+
+TEST(ToolOutput, StandardOutputThroughALinkOrDashIsWrittenIntoThePipe) {
+  CurrentScratchDir dir;
+  write_bytes("r.csv", TABLE);
+  // A link of our own to what /dev/stdout names, so that no fault can
+  // touch the system's /dev.
+  fs::create_symlink("/proc/self/fd/1", "stdout_link");
+  for (const char* output : {"stdout_link", "-"}) {
+    SCOPED_TRACE(output);
+    RunningProgram shell(
+        {"sh", "-c",
+         shell_quoted_tool() + " build r.csv -o " + output + " --tag R | cat > piped.dat"});
+    const ToolRun run = shell.wait();
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(read_bytes("piped.dat"), built());
+  }
+  EXPECT_EQ(file_type("stdout_link"), S_IFLNK);
+  expect_no_temporary_file();
+}
+
+TEST(ToolOutput, DashRefusesATerminal) {
+  CurrentScratchDir dir;
+  write_bytes("r.csv", TABLE);
+  RunningProgram on_terminal(
+      {"script", "-qefc", shell_quoted_tool() + " build r.csv -o - --tag R", "/dev/null"});
+  const ToolRun run = on_terminal.wait();
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_THAT(run.out, HasSubstr("unitrate: -: standard output is a terminal"));
+  EXPECT_THAT(run.out, ::testing::Not(HasSubstr("MET")));
+}
+
+TEST(ToolOutput, AFifoIsWrittenIntoAndStaysAFifo) {
+  CurrentScratchDir dir;
+  write_bytes("r.csv", TABLE);
+  ASSERT_EQ(::mkfifo("out.fifo", 0600), 0);
+  RunningProgram build(tool_argv({"build", "r.csv", "-o", "out.fifo", "--tag", "R"}));
+  EXPECT_EQ(read_fifo("out.fifo"), built());
+  const ToolRun run = build.wait();
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(file_type("out.fifo"), S_IFIFO);
+  expect_no_temporary_file();
+}
+
+// Device nodes of our own (only root may make them): a null device takes
+// the file, a full device fails with the error reported.
+TEST(ToolOutput, ACharacterDeviceIsWrittenIntoAndAFullOneFails) {
+  CurrentScratchDir dir;
+  write_bytes("r.csv", TABLE);
+  if (::mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+      ::mknod("full", S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "cannot make device nodes here (not root)";
+  }
+  ToolRun run = run_tool({"build", "r.csv", "-o", "null", "--tag", "R"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(file_type("null"), S_IFCHR);
+  run = run_tool({"build", "r.csv", "-o", "full", "--tag", "R"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.err, "unitrate: full: cannot write: No space left on device\n");
+  EXPECT_EQ(file_type("full"), S_IFCHR);
+  expect_no_temporary_file();
+}
+
+// The file a link names is replaced; the link stays a link.
+TEST(ToolOutput, ASymbolicLinkIsWrittenThrough) {
+  CurrentScratchDir dir;
+  write_bytes("r.csv", TABLE);
+  fs::create_directory("real");
+  write_bytes("real/old.dat", "old");
+  fs::permissions("real/old.dat", fs::perms(0640));
+  fs::create_symlink("real/old.dat", "link.DAT");
+  fs::create_symlink("link.DAT", "link_to_link.DAT");
+  fs::create_symlink("real/new.dat", "dangling.DAT");
+  const struct {
+    const char* output;
+    const char* target;
+  } cases[] = {
+      {"link.DAT", "real/old.dat"},
+      {"link_to_link.DAT", "real/old.dat"},
+      {"dangling.DAT", "real/new.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    write_bytes("real/old.dat", "old");
+    const ToolRun run = run_tool({"build", "r.csv", "-o", c.output, "--tag", "R"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(file_type(c.output), S_IFLNK);
+    EXPECT_EQ(read_bytes(c.target), built());
+  }
+  EXPECT_EQ(fs::status("real/old.dat").permissions(), fs::perms(0640));
+  expect_no_temporary_file();
+  expect_no_temporary_file("real");
+}
+
+// Refused before anything is read or written: the input stays whole.
+TEST(ToolOutput, TheInputIsNeverItsOwnOutput) {
+  CurrentScratchDir dir;
+  write_bytes("same.csv", TABLE);
+  fs::create_symlink("same.csv", "link.csv");
+  fs::create_hard_link("same.csv", "hard.csv");
+  for (const char* output : {"same.csv", "link.csv", "hard.csv", "./same.csv"}) {
+    SCOPED_TRACE(output);
+    const ToolRun run = run_tool({"build", "same.csv", "-o", output, "--tag", "R"});
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.err, std::string("unitrate: ") + output +
+                           ": is the input same.csv itself; build would destroy it (write to "
+                           "another file)\n");
+    EXPECT_EQ(read_bytes("same.csv"), TABLE);
+  }
+  // Standard input and output open on one file.
+  RunSetup same_file;
+  same_file.input = TABLE;
+  same_file.stdout_to_input = true;
+  const ToolRun run = run_tool({"build", "-", "-o", "-", "--tag", "R"}, same_file);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_THAT(run.err, StartsWith("unitrate: -: is the input <stdin> itself"));
+  expect_no_temporary_file();
+}
+
+class ToolOutputSignal : public ::testing::TestWithParam<int> {};
+
+// The input is a FIFO the test holds open, so build waits for the rest of
+// the table with its temporary file made; the signal comes then. No timing
+// is involved: the test waits for the temporary file to appear.
+TEST_P(ToolOutputSignal, RemovesTheTemporaryFileAndExitsWith128PlusTheSignal) {
+  const int signal_number = GetParam();
+  CurrentScratchDir dir;
+  write_bytes("UCE.DAT", "old");
+  ASSERT_EQ(::mkfifo("in.csv", 0600), 0);
+  RunningProgram build(tool_argv({"build", "in.csv", "-o", "UCE.DAT", "--tag", "R"}));
+  const int fd = open_fifo_for_writing("in.csv");
+  ASSERT_EQ(::write(fd, TABLE.data(), TABLE.size()), static_cast<ssize_t>(TABLE.size()));
+  bool temporary_seen = false;
+  for (int attempt = 0; attempt < 6000 && !temporary_seen; ++attempt) {
+    for (const auto& entry : fs::directory_iterator(".")) {
+      temporary_seen =
+          temporary_seen || entry.path().filename().string().starts_with(".UCE.DAT.tmp-");
+    }
+    if (!temporary_seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(temporary_seen);
+  build.send_signal(signal_number);
+  const ToolRun run = build.wait();
+  ::close(fd);
+  EXPECT_EQ(run.exit_status, 128 + signal_number);
+  EXPECT_EQ(read_bytes("UCE.DAT"), "old");
+  EXPECT_EQ(directory_names(), (std::vector<std::string>{"UCE.DAT", "in.csv"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ToolOutputSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGINT    ? "SIGINT"
+                                              : info.param == SIGTERM ? "SIGTERM"
+                                                                      : "SIGHUP");
+                         });
+
+// A write that fails (here: past a file size limit, as a full disk would)
+// leaves the old file and says so.
+TEST(ToolOutput, AWriteErrorLeavesTheOldFileAndSaysSo) {
+  CurrentScratchDir dir;
+  std::string table = "category,subcategory,code\n";
+  for (int code = 0; code < 20; ++code) table += "1,0," + std::to_string(code) + "\n";
+  write_bytes("r.csv", table);
+  write_bytes("UCE.DAT", "old");
+  RunSetup limited;
+  limited.file_size_limit = 1000;
+  const ToolRun run = run_tool({"build", "r.csv", "-o", "UCE.DAT", "--tag", "R"}, limited);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.err,
+            "unitrate: UCE.DAT: cannot write: File too large; UCE.DAT is left as it was\n");
+  EXPECT_EQ(read_bytes("UCE.DAT"), "old");
+  EXPECT_EQ(directory_names(), (std::vector<std::string>{"UCE.DAT", "r.csv"}));
+}
+
+}  // namespace
+}  // namespace unitrate::testing

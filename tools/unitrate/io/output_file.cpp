@@ -1,0 +1,147 @@
+#include "io/output_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "io/signal_cleanup.h"
+#include "tool_error.h"
+
+namespace unitrate::tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// `path` with every symbolic link in its last component followed, as far
+// as the links go (a link to a name not yet taken gives that name).
+std::string resolve_links(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return path;
+    target.resize(static_cast<std::size_t>(length));
+    const fs::path next(target);
+    path = next.is_absolute() ? target : (fs::path(path).parent_path() / next).string();
+  }
+  fail(path + ": too many levels of symbolic links");
+}
+
+mode_t mode_for(const std::string& path) {
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    return existing.st_mode & 07777;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+void sync_directory_of(const std::string& path) {
+  const fs::path directory = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : ".";
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // best effort: the rename is done either way
+  ::close(fd);
+}
+
+}  // namespace
+
+FileIdentity output_identity(const std::string& path) {
+  struct stat status {};
+  const int result = path == "-" ? ::fstat(STDOUT_FILENO, &status) : ::stat(path.c_str(), &status);
+  if (result != 0) return {};
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          true};
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+  if (path == "-") {
+    if (::isatty(STDOUT_FILENO) == 1) {
+      fail("-: standard output is a terminal; redirect it, or name a file with -o");
+    }
+    fd_ = STDOUT_FILENO;
+    owned_ = false;
+    return;
+  }
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) fail(path + ": is a directory, not a file");
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) fail(path + ": cannot open for writing: " + errno_text());
+    return;
+  }
+
+  target_ = resolve_links(path);
+  const fs::path target(target_);
+  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  temporary_ = (directory / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  // Known to the signal handler from the moment it exists.
+  fd_ = create_remembered_temporary_file(temporary_.data());
+  if (fd_ < 0) {
+    temporary_.clear();
+    fail(path + ": cannot create a temporary file beside it: " + errno_text());
+  }
+  if (::fchmod(fd_, mode_for(target_)) != 0) fail_write(errno_text());
+}
+
+OutputFile::~OutputFile() { discard(); }
+
+void OutputFile::discard() {
+  if (fd_ >= 0 && owned_) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    forget_temporary_file();
+    temporary_.clear();
+  }
+}
+
+void OutputFile::fail_write(const std::string& reason) {
+  const bool replacing = !temporary_.empty();
+  discard();
+  fail(path_ + ": cannot write: " + reason +
+       (replacing ? "; " + path_ + " is left as it was" : ""));
+}
+
+void OutputFile::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      fail_write(errno_text());
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void OutputFile::commit() {
+  if (temporary_.empty()) {
+    if (owned_ && ::close(fd_) != 0) {
+      fd_ = -1;
+      fail(path_ + ": cannot write: " + errno_text());
+    }
+    fd_ = -1;
+    return;
+  }
+  if (::fsync(fd_) != 0) fail_write(errno_text());
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0) fail_write(errno_text());
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const std::string reason = errno_text();
+    discard();
+    fail(path_ + ": cannot replace: " + reason + "; " + path_ + " is left as it was");
+  }
+  forget_temporary_file();
+  temporary_.clear();
+  sync_directory_of(target_);
+}
+
+}  // namespace unitrate::tool
