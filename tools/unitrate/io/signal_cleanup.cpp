@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <signal.h>
 #include <unistd.h>
 
 namespace unitrate::tool {
@@ -36,9 +35,9 @@ template <class Change>
 void with_signals_blocked(Change change) {
   const sigset_t set = cleanup_signals();
   sigset_t previous;
-  ::sigprocmask(SIG_BLOCK, &set, &previous);
+  ::pthread_sigmask(SIG_BLOCK, &set, &previous);
   change();
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace
