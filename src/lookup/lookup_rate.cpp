@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "store/float_bits.h"
 #include "store/rate_key.h"
 #include "store/selector_match.h"
 
@@ -9,11 +10,8 @@ namespace unitrate {
 
 namespace {
 
-// Copies the four bytes, so that the caller gets the stored bits exactly
-// (a signalling NaN stays signalling).
-void store_value(float* out, const float& value) noexcept {
-  std::memcpy(out, &value, sizeof value);
-}
+// The caller gets the stored bits exactly (a signalling NaN stays one).
+void store_value(float* out, const float& value) noexcept { copy_float_bits(*out, value); }
 
 }  // namespace
 

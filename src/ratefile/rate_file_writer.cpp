@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "ratefile/little_endian.h"
+#include "store/float_bits.h"
 
 namespace unitrate {
 
@@ -32,12 +33,13 @@ void put_field(unsigned char* base, FieldSpan field, const std::string& text) {
   put_text(base, field, text);
 }
 
-// The writer's form of each RateRecord member.
-std::int32_t file_value(std::int32_t value) noexcept { return value; }
-const float& file_value(const float& value) noexcept { return value; }
+// Sets a RateFileRecord member from the RateRecord member of the same
+// name; floats by their bits, so that a signalling NaN stays one.
+void set_file_member(std::int32_t& to, std::int32_t from) noexcept { to = from; }
+void set_file_member(float& to, const float& from) noexcept { copy_float_bits(to, from); }
 template <std::size_t W>
-std::string file_value(const FixedText<W>& text) {
-  return std::string(text.view());
+void set_file_member(std::string& to, const FixedText<W>& from) {
+  to = from.view();
 }
 
 }  // namespace
@@ -57,7 +59,7 @@ void encode_record(const RateFileRecord& record, unsigned char* out) {
 RateFileRecord to_file_record(const RateRecord& record) {
   RateFileRecord out;
 #define UNITRATE_TO_FILE_FIELD(name, kind, offset, width, column) \
-  out.name = file_value(record.name);
+  set_file_member(out.name, record.name);
   UNITRATE_RATE_RECORD_FIELDS(UNITRATE_TO_FILE_FIELD)
 #undef UNITRATE_TO_FILE_FIELD
   return out;

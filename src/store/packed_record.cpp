@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "store/float_bits.h"
+
 namespace unitrate {
 
 namespace {
@@ -81,8 +83,8 @@ void pack_record(const RateRecord& record, RateKey key, PackedRecord& slot, char
   p.selector_length[1] = record.selector2.length;
   p.selector_length[2] = record.selector3.length;
   p.selector_length[3] = record.selector4.length;
-  p.value1 = record.value1;
-  p.value2 = record.value2;
+  copy_float_bits(p.value1, record.value1);
+  copy_float_bits(p.value2, record.value2);
   p.status = static_cast<std::int8_t>(record.status);
   p.result_text_length = record.result_text.length;
   p.result_code_length = record.result_code.length;
@@ -165,8 +167,8 @@ RateRecord unpack_record(const PackedRecord& slot, const char* overflow) noexcep
   assign(r.label1, std::string_view(labels, slot.label1_length));
   assign(r.label2, std::string_view(labels + slot.label1_length, slot.label2_length));
 
-  r.value1 = slot.value1;
-  r.value2 = slot.value2;
+  copy_float_bits(r.value1, slot.value1);
+  copy_float_bits(r.value2, slot.value2);
   r.status = status_of(slot);
   return r;
 }

@@ -104,9 +104,11 @@ typedef struct {
   float value2;
 } Outputs;
 
-static unsigned long bits_of(float value) {
+/* Through a pointer: a float passed by value may travel through an x87
+   register on 32-bit x86, which turns a signalling NaN into a quiet one. */
+static unsigned long bits_of(const float *value) {
   unsigned int bits;
-  memcpy(&bits, &value, sizeof bits);
+  memcpy(&bits, value, sizeof bits);
   return bits;
 }
 
@@ -129,7 +131,7 @@ static int untouched(const Outputs *out) {
   fill(&filled);
   return memcmp(out->text, filled.text, sizeof filled.text) == 0 &&
          memcmp(out->code, filled.code, sizeof filled.code) == 0 &&
-         bits_of(out->value1) == VALUE_FILL && bits_of(out->value2) == VALUE_FILL;
+         bits_of(&out->value1) == VALUE_FILL && bits_of(&out->value2) == VALUE_FILL;
 }
 
 static int query(int category, int code, int subcategory, const char *s1, const char *s2,
@@ -211,11 +213,12 @@ static void encode_record(unsigned char *at, const Record *r) {
 #define TEXT_29 "ABCDEFGHIJKLMNOPQRSTUVWXYZ012" /* fills its field: no NUL */
 #define TEXT_28 "abcdefghijklmnopqrstuvwxyz01"
 #define QUIET_NAN 0x7FC00001UL
+#define SIGNALLING_NAN 0x7FA00001UL
 
 static const Record records[] = {
     {1, 0, 10, {"AB", "X", "1", "Q"}, "ABC", "12345", 0x3FA00000UL /* 1.25 */, 0xBF000000UL},
     {1, 0, 11, {"", "", "", ""}, TEXT_29, "ABCDEF", ABSENT, ABSENT},
-    {1, 0, 12, {"", "", "", ""}, "", "7", QUIET_NAN, ABSENT},
+    {1, 0, 12, {"", "", "", ""}, "", "7", QUIET_NAN, SIGNALLING_NAN},
     {1, 0, 13, {"", "", "", ""}, "DELETE", "", ABSENT, ABSENT},
     {1, 0, 14, {"", "", "", ""}, " \tpadded text \t", "", ABSENT, 0x40490FDBUL /* pi */},
     {1, 0, 15, {"", "", "", ""}, TEXT_28, "", ABSENT, ABSENT},
@@ -309,7 +312,7 @@ static void check_lookups(void) {
   CHECK(status == 15);
   check_padded(out.text, TEXT_ROOM, TEXT_FILL, 28, "ABC", __LINE__);
   check_padded(out.code, CODE_ROOM, CODE_FILL, 5, "12345", __LINE__);
-  CHECK(bits_of(out.value1) == 0x3FA00000UL && bits_of(out.value2) == 0xBF000000UL);
+  CHECK(bits_of(&out.value1) == 0x3FA00000UL && bits_of(&out.value2) == 0xBF000000UL);
 
   CHECK(query(1, 10, 0, "ab", "X", "1", "Q", &out) == 0 && untouched(&out));
   CHECK(query(1, 10, 0, "X", "AB", "1", "Q", &out) == 0 && untouched(&out));
@@ -320,13 +323,14 @@ static void check_lookups(void) {
   CHECK(status == 12);
   check_padded(out.text, TEXT_ROOM, TEXT_FILL, 28, TEXT_29, __LINE__);
   check_padded(out.code, CODE_ROOM, CODE_FILL, 5, "ABCDEF", __LINE__);
-  CHECK(bits_of(out.value1) == VALUE_FILL && bits_of(out.value2) == VALUE_FILL);
+  CHECK(bits_of(&out.value1) == VALUE_FILL && bits_of(&out.value2) == VALUE_FILL);
 
-  /* A NaN value1 is present and arrives bit for bit; the text is left. */
+  /* NaN values are present and arrive bit for bit, a signalling one
+     included; the text is left. */
   status = query(1, 12, 0, "", "", "", "", &out);
-  CHECK(status == 6);
+  CHECK(status == 7);
   check_padded(out.code, CODE_ROOM, CODE_FILL, 5, "7", __LINE__);
-  CHECK(bits_of(out.value1) == QUIET_NAN && bits_of(out.value2) == VALUE_FILL);
+  CHECK(bits_of(&out.value1) == QUIET_NAN && bits_of(&out.value2) == SIGNALLING_NAN);
   CHECK((unsigned char)out.text[0] == TEXT_FILL && (unsigned char)out.text[28] == TEXT_FILL);
 
   CHECK(query(1, 13, 0, "", "", "", "", &out) == -1 && untouched(&out));
@@ -334,7 +338,7 @@ static void check_lookups(void) {
   status = query(1, 14, 0, "", "", "", "", &out);
   CHECK(status == 9);
   check_padded(out.text, TEXT_ROOM, TEXT_FILL, 28, "padded text", __LINE__);
-  CHECK(bits_of(out.value2) == 0x40490FDBUL && bits_of(out.value1) == VALUE_FILL);
+  CHECK(bits_of(&out.value2) == 0x40490FDBUL && bits_of(&out.value1) == VALUE_FILL);
 
   CHECK(query(1, 15, 0, "", "", "", "", &out) == 8);
   check_padded(out.text, TEXT_ROOM, TEXT_FILL, 28, TEXT_28, __LINE__);
