@@ -1,6 +1,5 @@
 #include "support/fixture_file.h"
 
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -40,18 +39,6 @@ std::string record_bytes(const RateFileRecord& record) {
 
 void write_rate_file_bytes(const std::string& path, const std::string& bytes) {
   if (!write_file(path, bytes)) throw std::runtime_error("cannot write " + path);
-}
-
-float float_from_bits(std::uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-std::uint32_t bits_of(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
 }
 
 }  // namespace unitrate::testing

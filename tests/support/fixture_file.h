@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ratefile/rate_file_writer.h"
+#include "support/float_bits.h"  // the fixtures' values are compared by their bits
 
 namespace unitrate::testing {
 
@@ -25,9 +26,5 @@ std::string record_bytes(const RateFileRecord& record);
 
 // Writes a file at `path` with exactly these bytes.
 void write_rate_file_bytes(const std::string& path, const std::string& bytes);
-
-// A float from its bit pattern, and back.
-float float_from_bits(std::uint32_t bits);
-std::uint32_t bits_of(float value);
 
 }  // namespace unitrate::testing

@@ -6,12 +6,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <ostream>
 #include <random>
 #include <string>
 
 #include "float_patterns.h"
+#include "support/float_bits.h"
 #include "unit_test_support.h"
 
 namespace unitrate::tool {
@@ -19,18 +19,8 @@ namespace {
 
 using testing::CaseName;
 using testing::patterns_of_every_class;
-
-float from_bits(std::uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-std::uint32_t bits_of(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+using unitrate::testing::bits_of;
+using unitrate::testing::float_from_bits;
 
 // The bit pattern that `text` reads as, or the error's message.
 std::string read_as(std::string_view text) {
@@ -74,7 +64,7 @@ const FormatCase FORMAT_CASES[] = {
 class NumberTextFormats : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(NumberTextFormats, ShortestTextAndWords) {
-  EXPECT_EQ(format_value(from_bits(GetParam().bits)), GetParam().text);
+  EXPECT_EQ(format_value(float_from_bits(GetParam().bits)), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NumberTextFormats, ::testing::ValuesIn(FORMAT_CASES), CaseName());
@@ -172,7 +162,7 @@ TEST_P(Int32TextReads, ValuesAndErrors) {
 INSTANTIATE_TEST_SUITE_P(Cases, Int32TextReads, ::testing::ValuesIn(INTEGER_CASES), CaseName());
 
 void expect_round_trip(std::uint32_t bits, int& failures) {
-  const std::string text = format_value(from_bits(bits));
+  const std::string text = format_value(float_from_bits(bits));
   const auto parsed = parse_value(text);
   const bool same =
       std::holds_alternative<float>(parsed) && bits_of(std::get<float>(parsed)) == bits;

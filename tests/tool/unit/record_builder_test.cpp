@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/float_bits.h"
 #include "unit_test_support.h"
 
 namespace unitrate::tool {
@@ -18,6 +18,7 @@ namespace {
 using namespace std::string_literals;
 using testing::CaseName;
 using testing::tool_error_of;
+using unitrate::testing::bits_of;
 
 // A row of cells by column name; each cell sits at line 2 and a column
 // of its own, so that an error names which one it is.
@@ -50,12 +51,6 @@ class Row {
   std::array<InputCell, COLUMN_COUNT> cells_{};
   std::array<bool, COLUMN_COUNT> given_{};
 };
-
-std::uint32_t bits_of(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 TEST(RecordBuilder, FillsEveryFieldFromItsColumn) {
   Row row;

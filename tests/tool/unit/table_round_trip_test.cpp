@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,21 +13,13 @@
 #include "formats/json_lines_reader.h"
 #include "formats/json_lines_writer.h"
 #include "records/record_columns.h"
+#include "support/float_bits.h"
 
 namespace unitrate::tool {
 namespace {
 
-float from_bits(std::uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-std::uint32_t bits_of(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+using unitrate::testing::bits_of;
+using unitrate::testing::float_from_bits;
 
 // A text as the library stores it: no NUL, no blank at either end, at
 // most `room` bytes; otherwise any byte, commas, quotes, line breaks and
@@ -57,11 +48,11 @@ std::vector<RateFileRecord> sample_records() {
           record.*column.text = random_text(random, column.field.width - 1);
           break;
         case ColumnKind::value:
-          record.*column.value = from_bits(static_cast<std::uint32_t>(random()));
+          record.*column.value = float_from_bits(static_cast<std::uint32_t>(random()));
           break;
       }
     }
-    record.value1 = from_bits(bits);
+    record.value1 = float_from_bits(bits);
     records.push_back(record);
   }
   return records;
