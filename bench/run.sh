@@ -10,6 +10,8 @@
 # benchmark, default 5). Needs valgrind for the instruction counts.
 set -eu
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/lib.sh
+. bench/lib.sh
 
 data="${UNITRATE_BENCH_DATA:-out/bench-data}"
 reps="${UNITRATE_BENCH_REPS:-7}"
@@ -17,22 +19,15 @@ repetitions="${UNITRATE_BENCH_REPETITIONS:-5}"
 bin=out/default/bench
 raw="$data/raw"
 
-cmake --preset default -DUNITRATE_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build --preset default >/dev/null
+build_benchmarks
 
 mkdir -p "$data" "$raw"
-generate() { # NAME RECORDS PATTERN
-  if [ ! -f "$data/$1/UCE.DAT" ]; then
-    mkdir -p "$data/$1"
-    "$bin/unitrate_bench_generate" "$2" 1 "$3" "$data/$1/UCE.DAT"
-  fi
-}
-generate n10000 10000 mixed
-generate n100000 100000 mixed
-generate n1000000 1000000 mixed
-generate one_category 1000000 one_category
-generate round_keys 1000000 round_keys
-generate sequential 1000000 sequential
+generate "$data/n10000" 10000 mixed
+generate "$data/n100000" 100000 mixed
+generate "$data/n1000000" 1000000 mixed
+generate "$data/one_category" 1000000 one_category
+generate "$data/round_keys" 1000000 round_keys
+generate "$data/sequential" 1000000 sequential
 
 echo "Loads (fresh process each) ..." >&2
 : >"$raw/load.csv"
@@ -49,16 +44,6 @@ echo "Lookups ..." >&2
   --benchmark_format=csv >"$raw/lookup.csv" 2>"$raw/lookup.log"
 
 echo "Instruction counts (callgrind) ..." >&2
-# Inclusive instructions of one function in a callgrind output file.
-inclusive() { # FILE FUNCTION
-  callgrind_annotate --inclusive=yes "$1" 2>/dev/null |
-    awk -v f="$2" 'index($0, f) { gsub(",", "", $1); print $1; exit }'
-}
-cg() { # OUT ARGS...
-  out="$1"
-  shift
-  valgrind --tool=callgrind --callgrind-out-file="$out" "$@" >/dev/null 2>&1
-}
 cg "$raw/cg.load.small" "$bin/unitrate_bench_probe" load "$data/n10000" &
 cg "$raw/cg.load.large" "$bin/unitrate_bench_probe" load "$data/n100000" &
 cg "$raw/cg.lib.1" "$bin/unitrate_bench_probe" lookup library "$data/n100000" 100000 &
@@ -75,8 +60,7 @@ wait
   echo "instr,plain_2,$(inclusive "$raw/cg.plain.2" "unitrate::bench::plain_lookup(")"
 } >"$raw/instr.csv"
 
-cpu="$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
-echo "Machine: $(nproc) CPUs, $cpu, $(date -u +%Y-%m-%d)"
+echo "Machine: $(nproc) CPUs, $(cpu_model), $(date -u +%Y-%m-%d)"
 echo "Command: bench/run.sh (files: 1,000,000 records unless said, seed 1)"
 echo
 cat "$raw/load.csv" "$raw/lookup.csv" "$raw/instr.csv" | awk -F, '

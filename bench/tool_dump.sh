@@ -6,19 +6,17 @@
 #   bench/tool_dump.sh [RUNS]     (default 5 runs each, medians)
 set -eu
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/lib.sh
+. bench/lib.sh
 runs="${1:-5}"
 data="${UNITRATE_BENCH_DATA:-out/bench-data}"
 cpu="${UNITRATE_BENCH_CPU:-0}"
 bin=out/default
 tool="$bin/tools/unitrate/unitrate"
 
-cmake --preset default -DUNITRATE_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build --preset default >/dev/null
+build_benchmarks
+generate "$data/n1000000" 1000000 mixed
 file="$data/n1000000/UCE.DAT"
-if [ ! -f "$file" ]; then
-  mkdir -p "$data/n1000000"
-  "$bin/bench/unitrate_bench_generate" 1000000 1 mixed "$file"
-fi
 work="$data/tool_dump"
 mkdir -p "$work"
 
@@ -31,7 +29,6 @@ timed() {
   end=$(date +%s%N)
   echo $(((end - start) / 1000))
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 : >"$work/tool"; : >"$work/jq"
 i=0
 while [ "$i" -lt "$runs" ]; do
@@ -44,7 +41,7 @@ done
 "$tool" dump "$file" --format json | jq -c "$filter" >"$work/jq.out"
 same=$(cmp -s "$work/tool.out" "$work/jq.out" && echo yes || echo no)
 t=$(median <"$work/tool"); j=$(median <"$work/jq")
-echo "Machine: $(nproc) CPUs, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo), pinned to CPU $cpu"
+echo "Machine: $(nproc) CPUs, $(cpu_model), pinned to CPU $cpu"
 echo "Command: bench/tool_dump.sh $runs (medians; file: 1,000,000 records, seed 1; $(wc -l <"$work/tool.out") records selected, the same records: $same)"
 echo
 echo "| Figure | Measured | Target | Met |"

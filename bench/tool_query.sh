@@ -11,20 +11,18 @@
 # them changed into misses, shuffled with a fixed seed.
 set -eu
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/lib.sh
+. bench/lib.sh
 runs="${1:-5}"
 data="${UNITRATE_BENCH_DATA:-out/bench-data}"
 cpu="${UNITRATE_BENCH_CPU:-0}"
 bin=out/default
 tool="$bin/tools/unitrate/unitrate"
 
-cmake --preset default -DUNITRATE_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build --preset default >/dev/null
+build_benchmarks
 
+generate "$data/n1000000" 1000000 mixed
 file="$data/n1000000/UCE.DAT"
-if [ ! -f "$file" ]; then
-  mkdir -p "$data/n1000000"
-  "$bin/bench/unitrate_bench_generate" 1000000 1 mixed "$file"
-fi
 work="$data/tool_query"
 mkdir -p "$work"
 if [ ! -f "$work/q1m.csv" ]; then
@@ -48,7 +46,6 @@ measure() { # QUERIES
   end=$(date +%s%N)
   echo "$(( (end - start) / 1000 )) $(cat "$work/rss")"
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 : >"$work/t0"; : >"$work/t1"; : >"$work/t3"
 i=0
@@ -67,7 +64,7 @@ rss3=$(cut -d' ' -f2 "$work/t3" | median)
 same=$("$tool" query "$file" "$work/q1m.csv" --tag BEN | awk -F, 'NR > 1 { n[$8 > 0 ? "hit" : $8 == 0 ? "miss" : "deleted"]++ }
   END { printf "%d hits, %d misses, %d deletion markers", n["hit"], n["miss"], n["deleted"] }')
 
-echo "Machine: $(nproc) CPUs, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo), pinned to CPU $cpu"
+echo "Machine: $(nproc) CPUs, $(cpu_model), pinned to CPU $cpu"
 echo "Command: bench/tool_query.sh $runs (medians of $runs runs; file: 1,000,000 records, seed 1)"
 echo "1M queries: $same"
 echo

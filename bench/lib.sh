@@ -1,0 +1,37 @@
+# shellcheck shell=sh
+# What the benchmark scripts share. Each script sources it from the top of
+# the checkout, where it starts (`cd "$(dirname "$0")/.."`).
+
+# Builds the "default" preset with the benchmarks, quietly.
+build_benchmarks() {
+  cmake --preset default -DUNITRATE_BUILD_BENCHMARKS=ON >/dev/null
+  cmake --build --preset default >/dev/null
+}
+
+# Generates DIR/UCE.DAT, RECORDS records of PATTERN with seed 1, unless
+# it is there from an earlier run.
+generate() { # DIR RECORDS PATTERN
+  if [ ! -f "$1/UCE.DAT" ]; then
+    mkdir -p "$1"
+    out/default/bench/unitrate_bench_generate "$2" 1 "$3" "$1/UCE.DAT"
+  fi
+}
+
+# The median of the numbers on standard input, one a line.
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Runs a program under callgrind, its output file first.
+cg() { # OUT ARGS...
+  out="$1"
+  shift
+  valgrind --tool=callgrind --callgrind-out-file="$out" "$@" >/dev/null 2>&1
+}
+
+# Inclusive instructions of one function in a callgrind output file.
+inclusive() { # FILE FUNCTION
+  callgrind_annotate --inclusive=yes "$1" 2>/dev/null |
+    awk -v f="$2" 'index($0, f) { gsub(",", "", $1); print $1; exit }'
+}
+
+# The processor's model name.
+cpu_model() { awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo; }
