@@ -9,34 +9,15 @@
  *
  *   dll_host.exe PATH\TO\unitrate.dll
  */
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "host_support.h"
 
 #include <stdarg.h>
-#include <stdio.h>
 #include <string.h>
 
-#include "unitrate.h"
-
-/* Function pointers that name their convention, as a host whose compiler
- * defaults to another one (stdcall) needs them on x86. */
-typedef int(UNITRATE_CALL *LoadFunction)(const char *, int, int, int);
-typedef int(UNITRATE_CALL *LookupFunction)(int, int, int, const char *, const char *, const char *,
-                                           const char *, char *, char *, float *, float *);
 /* The UCRT's bounded print, and the older runtime's one. */
 typedef int(__cdecl *UcrtPrintFunction)(unsigned __int64, char *, size_t, size_t, const char *,
                                         void *, va_list);
 typedef int(__cdecl *MsvcrtPrintFunction)(char *, size_t, size_t, const char *, ...);
-
-static int failures = 0;
-
-#define CHECK(condition)                                                      \
-  do {                                                                        \
-    if (!(condition)) {                                                       \
-      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      ++failures;                                                             \
-    }                                                                         \
-  } while (0)
 
 /* ---- the library, through its two entry points only ---- */
 
@@ -51,9 +32,7 @@ static int open_library(void) {
     fprintf(stderr, "LoadLibrary(%s) failed: %lu\n", dll_path, (unsigned long)GetLastError());
     return 0;
   }
-  load = (LoadFunction)(void (*)(void))GetProcAddress(dll, "load_unit_rate_data");
-  lookup = (LookupFunction)(void (*)(void))GetProcAddress(dll, "get_unit_rate_data");
-  if (load == NULL || lookup == NULL) {
+  if (!find_entry_points(dll, &load, &lookup)) {
     fprintf(stderr, "an entry point is missing\n");
     return 0;
   }
@@ -178,13 +157,6 @@ typedef struct {
   unsigned long value1_bits;
   unsigned long value2_bits;
 } Record;
-
-static void put_int32(unsigned char *at, unsigned long bits) {
-  at[0] = (unsigned char)(bits & 0xFF);
-  at[1] = (unsigned char)((bits >> 8) & 0xFF);
-  at[2] = (unsigned char)((bits >> 16) & 0xFF);
-  at[3] = (unsigned char)((bits >> 24) & 0xFF);
-}
 
 /* A text at the start of its field; the rest stays NUL. A text as long as
  * the field has no NUL. */

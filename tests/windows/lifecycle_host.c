@@ -8,28 +8,10 @@
  *
  *   lifecycle_host.exe PATH\TO\unitrate.dll
  */
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "host_support.h"
 
 #include <psapi.h>
-#include <stdio.h>
 #include <string.h>
-
-#include "unitrate.h"
-
-typedef int(UNITRATE_CALL *LoadFunction)(const char *, int, int, int);
-typedef int(UNITRATE_CALL *LookupFunction)(int, int, int, const char *, const char *, const char *,
-                                           const char *, char *, char *, float *, float *);
-
-static int failures = 0;
-
-#define CHECK(condition)                                                      \
-  do {                                                                        \
-    if (!(condition)) {                                                       \
-      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      ++failures;                                                             \
-    }                                                                         \
-  } while (0)
 
 static const char *dll_path;
 static HMODULE dll;
@@ -38,22 +20,12 @@ static LookupFunction lookup;
 
 static int open_library(void) {
   dll = LoadLibraryA(dll_path);
-  if (dll == NULL) return 0;
-  load = (LoadFunction)(void (*)(void))GetProcAddress(dll, "load_unit_rate_data");
-  lookup = (LookupFunction)(void (*)(void))GetProcAddress(dll, "get_unit_rate_data");
-  return load != NULL && lookup != NULL;
+  return dll != NULL && find_entry_points(dll, &load, &lookup);
 }
 
 /* ---- a rate file of one record: category 2, subcategory 0, code 5,
  * selector1 "K", result text "R", result code "C", value1 1.0, value2 2.0
  * (status 15) ---- */
-
-static void put_int32(unsigned char *at, unsigned long bits) {
-  at[0] = (unsigned char)(bits & 0xFF);
-  at[1] = (unsigned char)((bits >> 8) & 0xFF);
-  at[2] = (unsigned char)((bits >> 16) & 0xFF);
-  at[3] = (unsigned char)((bits >> 24) & 0xFF);
-}
 
 static int write_rate_file(void) {
   unsigned char bytes[8 + 153];

@@ -8,29 +8,12 @@
  *
  *   out_of_memory_host.exe PATH\TO\unitrate_allocation_hook.dll
  */
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "host_support.h"
 
-#include <stdio.h>
 #include <string.h>
 
-#include "unitrate.h"
-
-typedef int(UNITRATE_CALL *LoadFunction)(const char *, int, int, int);
-typedef int(UNITRATE_CALL *LookupFunction)(int, int, int, const char *, const char *, const char *,
-                                           const char *, char *, char *, float *, float *);
 typedef void(__cdecl *FailFunction)(unsigned, int);
 typedef int(__cdecl *StopFunction)(void);
-
-static int failures = 0;
-
-#define CHECK(condition)                                                      \
-  do {                                                                        \
-    if (!(condition)) {                                                       \
-      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      ++failures;                                                             \
-    }                                                                         \
-  } while (0)
 
 static const char *dll_path;
 static HMODULE dll;
@@ -41,13 +24,11 @@ static StopFunction stop_failing;
 
 static int open_library(void) {
   dll = LoadLibraryA(dll_path);
-  if (dll == NULL) return 0;
-  load = (LoadFunction)(void (*)(void))GetProcAddress(dll, "load_unit_rate_data");
-  lookup = (LookupFunction)(void (*)(void))GetProcAddress(dll, "get_unit_rate_data");
+  if (dll == NULL || !find_entry_points(dll, &load, &lookup)) return 0;
   fail_allocation =
       (FailFunction)(void (*)(void))GetProcAddress(dll, "unitrate_test_fail_allocation");
   stop_failing = (StopFunction)(void (*)(void))GetProcAddress(dll, "unitrate_test_stop_failing");
-  return load != NULL && lookup != NULL && fail_allocation != NULL && stop_failing != NULL;
+  return fail_allocation != NULL && stop_failing != NULL;
 }
 
 /* ---- rate files ---- */
@@ -60,13 +41,6 @@ static int open_library(void) {
 #define EARLIER_RECORDS 40
 
 static unsigned char file_bytes[HEADER_SIZE + RECORD_SIZE * RECORDS];
-
-static void put_int32(unsigned char *at, unsigned long bits) {
-  at[0] = (unsigned char)(bits & 0xFF);
-  at[1] = (unsigned char)((bits >> 8) & 0xFF);
-  at[2] = (unsigned char)((bits >> 16) & 0xFF);
-  at[3] = (unsigned char)((bits >> 24) & 0xFF);
-}
 
 /* Record i of a file: category base + i % 37, subcategory i % 10, code i,
  * selector1 "S<i % 100>", result text "T<i>", value1 i; each has a key of

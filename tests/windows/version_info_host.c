@@ -6,22 +6,10 @@
  *
  * VERSION is the project's MAJOR.MINOR.PATCH; the fixed file version must
  * be MAJOR.MINOR.PATCH.0. */
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "host_support.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-static int failures = 0;
-
-#define CHECK(condition)                                                      \
-  do {                                                                        \
-    if (!(condition)) {                                                       \
-      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      ++failures;                                                             \
-    }                                                                         \
-  } while (0)
 
 /* The text of one StringFileInfo value in U.S. English, Unicode, or "". */
 static const char *string_value(void *info, const char *name) {
