@@ -57,9 +57,9 @@ _unitrate_arguments_of() {
   esac
 }
 
-# Sets COMPREPLY to the candidates of SPEC (words, @file, @dir or
-# @command) that begin with WORD.
-_unitrate_offer() { # SPEC WORD
+# Sets COMPREPLY to those of CANDIDATES (words, @file, @dir or @command)
+# that begin with WORD.
+_unitrate_offer() { # CANDIDATES WORD
   case $1 in
     @file)
       compopt -o filenames 2>/dev/null
