@@ -102,7 +102,7 @@ TEST(CsvStreamReader, AMissingFileOrADirectoryFailsByName) {
   EXPECT_EQ(testing::tool_error_of([&] { StreamInput input(dir.file("none.csv")); }),
             dir.file("none.csv") + ": cannot open: No such file or directory");
   EXPECT_EQ(testing::tool_error_of([&] { StreamInput input(dir.path()); }),
-            dir.path() + ": cannot read: it is a directory");
+            dir.path() + ": is a directory, not a file");
 }
 
 }  // namespace

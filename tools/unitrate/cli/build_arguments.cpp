@@ -31,6 +31,11 @@ Command add_build_command(CLI::App& app) {
       ->add_option("--from,--format", *from,
                    "csv or json: the table's format (default: by its name; csv for -)")
       ->check(CLI::IsMember({"csv", "json"}));
+  command
+      ->add_option("--max-errors", options->max_errors,
+                   "Give the table up after this many errors (each is reported)")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
   add_quiet_option(command, options->quiet);
   command->footer(TABLE_NOTES);
   return {command, [options, from] {

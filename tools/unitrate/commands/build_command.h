@@ -13,12 +13,15 @@ struct BuildOptions {
   std::string tag;
   std::string units = "MET";
   std::optional<TableFormat> format;  // from the input's name when not given
+  long max_errors = 20;               // the input is given up after this many errors
   bool quiet = false;
 };
 
 // `unitrate build`: reads a rate table ("-": standard input, CSV unless
 // `format` says otherwise) and writes the rate file, all or nothing.
-// Fails with the first problem of the input.
+// Reads the table in one pass, writing records as they come; reports
+// every problem of the input (up to max_errors) and then returns 2, the
+// target left as it was.
 int run_build(const BuildOptions& options);
 
 }  // namespace unitrate::tool

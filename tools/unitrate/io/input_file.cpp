@@ -73,4 +73,11 @@ FileIdentity identity_of_path(const std::string& path) {
   return identity_of(status);
 }
 
+FileIdentity input_identity_of(const std::string& name) {
+  if (name != "-") return identity_of_path(name);
+  struct stat status {};
+  if (::fstat(STDIN_FILENO, &status) != 0) return {};
+  return identity_of(status);
+}
+
 }  // namespace unitrate::tool

@@ -66,5 +66,7 @@ class InputFile {
 // The identity of the file at `path` (following symbolic links), if it
 // exists.
 FileIdentity identity_of_path(const std::string& path);
+// The same for an input name, "-" being standard input.
+FileIdentity input_identity_of(const std::string& name);
 
 }  // namespace unitrate::tool

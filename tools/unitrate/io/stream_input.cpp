@@ -29,8 +29,9 @@ StreamInput::StreamInput(const std::string& path) : buffer_(BLOCK_SIZE) {
   if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd_);
     fd_ = -1;
-    fail(path + ": cannot read: it is a directory");
+    fail(path + ": is a directory, not a file");
   }
+  if (S_ISREG(info.st_mode)) size_hint_ = static_cast<std::uint64_t>(info.st_size);
 }
 
 StreamInput::~StreamInput() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,14 @@ class StreamInput {
   // Reads another block behind the buffered bytes (growing the buffer when
   // they fill it); false once the input has ended. Fails on a read error.
   bool read_more();
-  void consume(std::size_t count) { begin_ += count; }
+  void consume(std::size_t count) {
+    begin_ += count;
+    consumed_ += count;
+  }
+  // The bytes consumed so far, and the size of a regular file when it was
+  // opened (0 otherwise), for a progress line.
+  std::uint64_t consumed() const { return consumed_; }
+  std::uint64_t size_hint() const { return size_hint_; }
 
  private:
   std::string name_;
@@ -40,6 +48,8 @@ class StreamInput {
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t consumed_ = 0;
+  std::uint64_t size_hint_ = 0;
 };
 
 }  // namespace unitrate::tool

@@ -1,5 +1,6 @@
 #include "records/record_builder.h"
 
+#include <functional>
 #include <string>
 
 #include "formats/json_text.h"
@@ -61,23 +62,41 @@ float real_value(std::string_view file, const InputCell* cell, const RecordColum
 
 }  // namespace
 
-RateFileRecord build_record(const RowCells& cells, long row_line, std::string_view file) {
-  RateFileRecord record;
+bool build_record_reporting(const RowCells& cells, long row_line, std::string_view file,
+                            RateFileRecord& record,
+                            const std::function<void(const std::string&)>& report) {
+  bool whole = true;
   for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
     const RecordColumn& column = RECORD_COLUMNS[i];
     const InputCell* cell = cells[i];
-    switch (column.kind) {
-      case ColumnKind::integer:
-        record.*column.integer = integer_value(file, cell, column, row_line);
-        break;
-      case ColumnKind::text:
-        record.*column.text = cell == nullptr ? std::string() : text_value(file, *cell, column);
-        break;
-      case ColumnKind::value:
-        record.*column.value = real_value(file, cell, column);
-        break;
+    try {
+      switch (column.kind) {
+        case ColumnKind::integer:
+          record.*column.integer = integer_value(file, cell, column, row_line);
+          break;
+        case ColumnKind::text:
+          if (cell == nullptr) {
+            (record.*column.text).clear();
+          } else {
+            record.*column.text = text_value(file, *cell, column);
+          }
+          break;
+        case ColumnKind::value:
+          record.*column.value = real_value(file, cell, column);
+          break;
+      }
+    } catch (const ToolError& error) {
+      whole = false;
+      report(error.message);
     }
   }
+  return whole;
+}
+
+RateFileRecord build_record(const RowCells& cells, long row_line, std::string_view file) {
+  RateFileRecord record;
+  build_record_reporting(cells, row_line, file, record,
+                         [](const std::string& message) { fail(message); });
   return record;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "formats/input_cell.h"
@@ -21,6 +23,13 @@ using RowCells = std::array<const InputCell*, COLUMN_COUNT>;
 // - value1 and value2: a real (see number_text.h); missing, blank or
 //   null is absent (-999.0).
 RateFileRecord build_record(const RowCells& cells, long row_line, std::string_view file);
+
+// The same, going on past a bad cell: each bad cell's message (as the
+// error above would give it) goes to `report`, and the result says
+// whether the record is whole.
+bool build_record_reporting(const RowCells& cells, long row_line, std::string_view file,
+                            RateFileRecord& record,
+                            const std::function<void(const std::string&)>& report);
 
 // A header text (tag or unit system) that fits its 4-byte field with a
 // NUL, trimmed; fails naming `option`.

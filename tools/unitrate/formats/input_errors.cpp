@@ -1,0 +1,19 @@
+#include "formats/input_errors.h"
+
+#include <cstdio>
+
+#include "io/progress_line.h"
+#include "tool_error.h"
+
+namespace unitrate::tool {
+
+void InputErrors::add(const std::string& message) {
+  progress_.finish();
+  std::fprintf(stderr, "unitrate: %s\n", message.c_str());
+  if (++count_ >= max_errors_) {
+    fail(file_ + ": stopping after " + std::to_string(count_) + " errors (--max-errors " +
+         std::to_string(max_errors_) + ")");
+  }
+}
+
+}  // namespace unitrate::tool

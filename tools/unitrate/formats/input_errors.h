@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace unitrate::tool {
+
+class ProgressLine;
+
+// The errors of one input, reported as they are found, one line each on
+// standard error ("unitrate: FILE:LINE:COLUMN: message"), so that a whole
+// table is checked in one pass. After `max_errors` of them the input is
+// given up: add() then fails with "FILE: stopping after N errors".
+class InputErrors {
+ public:
+  InputErrors(std::string file, long max_errors, ProgressLine& progress)
+      : file_(std::move(file)), max_errors_(max_errors), progress_(progress) {}
+
+  void add(const std::string& message);
+  long count() const { return count_; }
+
+ private:
+  std::string file_;
+  long max_errors_;
+  ProgressLine& progress_;
+  long count_ = 0;
+};
+
+}  // namespace unitrate::tool
