@@ -1,8 +1,18 @@
 #!/bin/sh
-# Builds and runs the whole test suite: once as a normal build with
-# warnings as errors, once under AddressSanitizer and UBSan; then the unit
-# tests with the portable record decoder, the thread tests under
-# ThreadSanitizer and the fuzzers for a minute.
+# The whole test command, the one CI runs on a fresh Debian 12 machine.
+# After installing what is missing (scripts/install-deps.sh), in order:
+#   1. format      every C and C++ file as .clang-format says
+#   2. clang-tidy  src/ and tools/ (scripts/tidy.sh), no finding allowed
+#   3. dev         the whole suite, warnings as errors
+#   4. asan        the whole suite under AddressSanitizer and UBSan
+#   5. portable    the unit tests with the portable record decoder
+#   6. tsan        the thread tests under ThreadSanitizer
+#   7. fuzz        both libFuzzer targets side by side, 60 s
+#                  (UNITRATE_FUZZ_SECONDS changes that)
+#   8. packages    the Debian packages: lintian, contents, consumers
+#   9. windows     the x86 and x64 builds cross-compiled with MinGW-w64,
+#                  their tests under Wine (scripts/with-wine.sh)
+# UNITRATE_TEST_JOBS sets ctest's parallelism (default: every CPU).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
