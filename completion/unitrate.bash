@@ -20,7 +20,7 @@
 # tables against `unitrate --help`.
 
 _unitrate_commands() {
-  echo 'build dump check get query stats help'
+  echo 'build dump check get query stats diff help'
 }
 
 _unitrate_options_of() {
@@ -31,6 +31,7 @@ _unitrate_options_of() {
     check) echo '-h --help -q --quiet --tag= --metric= --severity=' ;;
     get) echo '-h --help -q --quiet --dir= --tag= --metric= --mode= --explain' ;;
     stats) echo '-h --help -q --quiet --format=' ;;
+    diff) echo '-h --help -q --quiet --format=' ;;
     query) echo '-h --help -q --quiet --tag= --metric= --mode= --from= --format= --explain' ;;
     help) echo '-h --help' ;;
   esac
@@ -45,6 +46,7 @@ _unitrate_values_of() { # COMMAND OPTION
     'check --metric' | 'get --metric' | 'query --metric') echo '0 1' ;;
     'get --mode' | 'query --mode') echo '0 1 2' ;;
     'stats --format') echo 'text json' ;;
+    'diff --format') echo 'text csv json' ;;
     'dump --status') echo '-1 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15' ;;
     'get --dir') echo '@dir' ;;
   esac
@@ -52,7 +54,7 @@ _unitrate_values_of() { # COMMAND OPTION
 
 _unitrate_arguments_of() {
   case $1 in
-    build | dump | check | query | stats) echo '@file' ;;
+    build | dump | check | query | stats | diff) echo '@file' ;;
     help) echo '@command' ;;
   esac
 }

@@ -66,7 +66,7 @@ TEST(ToolCommandLine, UnknownCommandsAreNamedWithASuggestion) {
       {{"hepl"}, "unitrate: 'hepl' is not a unitrate command; did you mean 'help'?"},
       {{"help", "bulid"}, "unitrate: 'bulid' is not a unitrate command; did you mean 'build'?"},
       {{"frobnicate"}, "unitrate: 'frobnicate' is not a unitrate command (see unitrate help)"},
-      {{}, "unitrate: a command is required: build, dump, check, stats, get, query, help"},
+      {{}, "unitrate: a command is required: build, dump, check, stats, diff, get, query, help"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

@@ -33,9 +33,10 @@ int run(int argc, char** argv) {
   app.footer(
       "Run 'unitrate help COMMAND' or 'unitrate COMMAND --help' for a command's options.\n"
       "Every command takes -q/--quiet (errors only); - names standard input or output.\n"
-      "Exit status: 0 success; 1 check found warnings only, or get found nothing;\n"
-      "2 an error (messages on standard error, one line each); 128+N when ended by\n"
-      "signal N (SIGINT, SIGTERM, SIGHUP), the file being replaced left as it was.");
+      "Exit status: 0 success; 1 check found warnings only, get found nothing, or diff\n"
+      "found differences; 2 an error (messages on standard error, one line each);\n"
+      "128+N when ended by signal N (SIGINT, SIGTERM, SIGHUP), the file being replaced\n"
+      "left as it was.");
   const std::vector<Command> commands = unitrate::tool::add_all_commands(app);
 
   const std::vector<std::string> names = unitrate::tool::command_names(app);

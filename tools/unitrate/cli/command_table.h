@@ -16,6 +16,7 @@ Command add_check_command(CLI::App& app);
 Command add_get_command(CLI::App& app);
 Command add_query_command(CLI::App& app);
 Command add_stats_command(CLI::App& app);
+Command add_diff_command(CLI::App& app);
 // `help [COMMAND]`: the tool's help, or one command's.
 Command add_help_command(CLI::App& app);
 int run_help(CLI::App& app, const std::vector<std::string>& arguments);

@@ -49,8 +49,8 @@ Command add_help_command(CLI::App& app) {
 
 std::vector<Command> add_all_commands(CLI::App& app) {
   return {add_build_command(app), add_dump_command(app), add_check_command(app),
-          add_stats_command(app), add_get_command(app),  add_query_command(app),
-          add_help_command(app)};
+          add_stats_command(app), add_diff_command(app), add_get_command(app),
+          add_query_command(app), add_help_command(app)};
 }
 
 }  // namespace unitrate::tool

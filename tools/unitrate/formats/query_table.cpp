@@ -57,6 +57,57 @@ void answer_query(const Query& query, LookupAnswer& answer) {
                                      answer.code, &answer.value1, &answer.value2);
 }
 
+void append_answer_csv(std::string& out, const LookupAnswer& answer) {
+  append_integer(out, answer.result);
+  out += ',';
+  if (written(answer, UNITRATE_HAS_RESULT_TEXT)) append_csv_field(out, answer_text(answer));
+  out += ',';
+  if (written(answer, UNITRATE_HAS_RESULT_CODE)) append_csv_field(out, answer_code(answer));
+  out += ',';
+  if (written(answer, UNITRATE_HAS_VALUE1)) out += format_value(answer.value1);
+  out += ',';
+  if (written(answer, UNITRATE_HAS_VALUE2)) out += format_value(answer.value2);
+}
+
+void append_answer_json(std::string& out, const LookupAnswer& answer) {
+  out += "\"result\":";
+  append_integer(out, answer.result);
+  out += ",\"out_text\":";
+  if (written(answer, UNITRATE_HAS_RESULT_TEXT)) {
+    append_json_string(out, answer_text(answer));
+  } else {
+    out += "null";
+  }
+  out += ",\"out_code\":";
+  if (written(answer, UNITRATE_HAS_RESULT_CODE)) {
+    append_json_string(out, answer_code(answer));
+  } else {
+    out += "null";
+  }
+  out += ",\"out_value1\":";
+  if (written(answer, UNITRATE_HAS_VALUE1)) {
+    append_json_value(out, answer.value1);
+  } else {
+    out += "null";
+  }
+  out += ",\"out_value2\":";
+  if (written(answer, UNITRATE_HAS_VALUE2)) {
+    append_json_value(out, answer.value2);
+  } else {
+    out += "null";
+  }
+}
+
+bool answer_wrote(const LookupAnswer& answer, int flag) { return written(answer, flag); }
+
+std::string_view answer_text(const LookupAnswer& answer) {
+  return written_text(answer.text, sizeof answer.text);
+}
+
+std::string_view answer_code(const LookupAnswer& answer) {
+  return written_text(answer.code, sizeof answer.code);
+}
+
 void append_query_csv_header(std::string& out, bool with_explanation) {
   for (const std::string_view name : QUERY_COLUMNS) {
     out.append(name);
@@ -79,19 +130,7 @@ void append_query_csv_row(std::string& out, const Query& query, const LookupAnsw
     append_csv_field(out, selector);
   }
   out += ',';
-  append_integer(out, answer.result);
-  out += ',';
-  if (written(answer, UNITRATE_HAS_RESULT_TEXT)) {
-    append_csv_field(out, written_text(answer.text, sizeof answer.text));
-  }
-  out += ',';
-  if (written(answer, UNITRATE_HAS_RESULT_CODE)) {
-    append_csv_field(out, written_text(answer.code, sizeof answer.code));
-  }
-  out += ',';
-  if (written(answer, UNITRATE_HAS_VALUE1)) out += format_value(answer.value1);
-  out += ',';
-  if (written(answer, UNITRATE_HAS_VALUE2)) out += format_value(answer.value2);
+  append_answer_csv(out, answer);
   if (explanation != nullptr) {
     out += ',';
     append_csv_field(out, *explanation);
@@ -113,32 +152,8 @@ void append_query_json_row(std::string& out, const Query& query, const LookupAns
     out += "\":";
     append_json_string(out, query.selectors[i]);
   }
-  out += ",\"result\":";
-  append_integer(out, answer.result);
-  out += ",\"out_text\":";
-  if (written(answer, UNITRATE_HAS_RESULT_TEXT)) {
-    append_json_string(out, written_text(answer.text, sizeof answer.text));
-  } else {
-    out += "null";
-  }
-  out += ",\"out_code\":";
-  if (written(answer, UNITRATE_HAS_RESULT_CODE)) {
-    append_json_string(out, written_text(answer.code, sizeof answer.code));
-  } else {
-    out += "null";
-  }
-  out += ",\"out_value1\":";
-  if (written(answer, UNITRATE_HAS_VALUE1)) {
-    append_json_value(out, answer.value1);
-  } else {
-    out += "null";
-  }
-  out += ",\"out_value2\":";
-  if (written(answer, UNITRATE_HAS_VALUE2)) {
-    append_json_value(out, answer.value2);
-  } else {
-    out += "null";
-  }
+  out += ',';
+  append_answer_json(out, answer);
   if (explanation != nullptr) {
     out += ",\"explanation\":";
     if (explanation->empty()) {

@@ -58,4 +58,16 @@ void append_query_csv_row(std::string& out, const Query& query, const LookupAnsw
 void append_query_json_row(std::string& out, const Query& query, const LookupAnswer& answer,
                            const std::string* explanation);
 
+// The answer's part of a row: the five CSV fields "result" to
+// "out_value2" (separated by commas, none before or after), or the five
+// JSON members (separated by commas, no braces).
+void append_answer_csv(std::string& out, const LookupAnswer& answer);
+void append_answer_json(std::string& out, const LookupAnswer& answer);
+
+// Whether the answer's result says that the output of `flag` was written,
+// and a written result text (or code) without its NUL.
+bool answer_wrote(const LookupAnswer& answer, int flag);
+std::string_view answer_text(const LookupAnswer& answer);
+std::string_view answer_code(const LookupAnswer& answer);
+
 }  // namespace unitrate::tool

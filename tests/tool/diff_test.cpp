@@ -1,0 +1,163 @@
+// unitrate diff: what a host sees differently, in each form, with diff(1)'s
+// exit status.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fixture_file.h"
+#include "support/scratch_dir.h"
+#include "tool_runner.h"
+
+namespace unitrate::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr float NONE = -999.0F;
+
+const RateFileRecord SLAB = rate_record(12, 3, 4567, {"C30", "Slab"}, "Concrete", "C3045", 1, 2);
+const RateFileRecord BEAM = rate_record(12, 3, 4568, {"C30"}, "Beam", "", 1.5F, NONE);
+const RateFileRecord ZERO = rate_record(0, 0, 1, {"Z"}, "Zero", "", NONE, NONE);
+
+// old.dat; new.dat with SLAB turned into a deletion marker, BEAM's value
+// changed, ZERO gone and a record added, and a shadowed duplicate of BEAM
+// that changes nothing.
+void write_pair() {
+  write_rate_file("old.dat", {"SMP", "MET"}, {SLAB, BEAM, ZERO});
+  RateFileRecord beam = BEAM;
+  beam.value1 = 2.5F;
+  write_rate_file("new.dat", {"SMP", "MET"},
+                  {rate_record(12, 3, 4567, {"C30", "Slab"}, "DELETE", "", NONE, NONE), beam, BEAM,
+                   rate_record(12, 3, 4569, {"A\tB"}, "New", "N1", NONE, 7)});
+}
+
+TEST(ToolDiff, SaysWhatAHostSeesDifferently) {
+  CurrentScratchDir dir;
+  write_pair();
+  const ToolRun run = run_tool({"diff", "old.dat", "new.dat"});
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_THAT(
+      lines_of(run.out),
+      ElementsAre(
+          R"(removed: category 0, code 1, subcategory 0, selectors "Z" "" "" "": result 8, out_text "Zero")",
+          R"(changed: category 12, code 4567, subcategory 3, selectors "C30" "Slab" "" "": result 15 -> -1 (deletion marker))",
+          R"(changed: category 12, code 4568, subcategory 3, selectors "C30" "" "" "": out_value1 1.5 -> 2.5)",
+          R"(added: category 12, code 4569, subcategory 3, selectors "A\tB" "" "" "": result 13, out_text "New", out_code "N1", out_value2 7)",
+          "old.dat -> new.dat: 1 added, 1 removed, 2 changed"));
+}
+
+TEST(ToolDiff, OneFileMayComeFromStandardInput) {
+  CurrentScratchDir dir;
+  write_pair();
+  const ToolRun run = run_tool_on_input({"diff", "-", "new.dat"}, read_bytes("old.dat"));
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_EQ(lines_of(run.out).back(), "<stdin> -> new.dat: 1 added, 1 removed, 2 changed");
+  const ToolRun both = run_tool_on_input({"diff", "-", "-"}, read_bytes("old.dat"));
+  EXPECT_EQ(both.exit_status, 2);
+  EXPECT_THAT(both.err, HasSubstr("only one of the two files can be standard input"));
+}
+
+TEST(ToolDiff, WritesCsvAndJsonLinesForMachines) {
+  CurrentScratchDir dir;
+  write_pair();
+  const ToolRun csv = run_tool({"diff", "old.dat", "new.dat", "--format", "csv"});
+  EXPECT_EQ(csv.exit_status, 1) << csv.err;
+  const std::vector<std::string> rows = lines_of(csv.out);
+  ASSERT_EQ(rows.size(), 5U);
+  EXPECT_EQ(rows[0],
+            "change,category,code,subcategory,selector1,selector2,selector3,selector4,"
+            "old_result,old_out_text,old_out_code,old_out_value1,old_out_value2,"
+            "new_result,new_out_text,new_out_code,new_out_value1,new_out_value2");
+  EXPECT_EQ(rows[2], "changed,12,4567,3,C30,Slab,,,15,Concrete" + std::string(20, ' ') +
+                         ",C3045,1,2,-1,,,,");
+  EXPECT_EQ(rows[4], "added,12,4569,3,A\tB,,,,0,,,,,13,New" + std::string(25, ' ') + ",N1   ,,7");
+
+  const ToolRun json = run_tool({"diff", "old.dat", "new.dat", "--format", "json"});
+  EXPECT_EQ(json.exit_status, 1) << json.err;
+  const std::vector<std::string> lines = lines_of(json.out);
+  ASSERT_EQ(lines.size(), 4U);
+  EXPECT_EQ(lines[2],
+            R"({"change":"changed","category":12,"code":4568,"subcategory":3,"selector1":"C30",)"
+            R"("selector2":"","selector3":"","selector4":"","old":{"result":10,"out_text":"Beam)" +
+                std::string(24, ' ') +
+                R"(","out_code":null,"out_value1":1.5,"out_value2":null},"new":{"result":10,)"
+                R"("out_text":"Beam)" +
+                std::string(24, ' ') + R"(","out_code":null,"out_value1":2.5,"out_value2":null}})");
+}
+
+TEST(ToolDiff, IdenticalAnswersGiveNothingAndZero) {
+  CurrentScratchDir dir;
+  write_rate_file("old.dat", {"SMP", "MET"}, {SLAB, BEAM});
+  // Other records in another order, the same answers: BEAM's duplicate is
+  // never reached, and the order of two keys does not matter.
+  RateFileRecord shadowed = SLAB;
+  shadowed.result_text = "Shadowed";
+  write_rate_file("new.dat", {"SMP", "MET"}, {BEAM, SLAB, shadowed});
+  for (const char* format : {"text", "csv", "json"}) {
+    const ToolRun run = run_tool({"diff", "old.dat", "new.dat", "--format", format});
+    EXPECT_EQ(run.exit_status, 0) << format << run.err;
+    EXPECT_EQ(run.out, std::string(format) == "csv" ? lines_of(run.out).at(0) + "\n" : "");
+  }
+}
+
+TEST(ToolDiff, AHeaderChangeAloneIsADifference) {
+  CurrentScratchDir dir;
+  write_rate_file("old.dat", {"SMP", "MET"}, {SLAB});
+  write_rate_file("new.dat", {"SMQ", ""}, {SLAB});
+  const ToolRun run = run_tool({"diff", "old.dat", "new.dat"});
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_THAT(
+      lines_of(run.out),
+      ElementsAre(R"(header: dataset_tag "SMP" -> "SMQ" (a load expecting "SMP" now returns -1))",
+                  R"(header: unit_system "MET" -> "" (a load with metric 1 now returns -2))",
+                  "old.dat -> new.dat: 0 added, 0 removed, 0 changed, header changed"));
+  const ToolRun json = run_tool({"diff", "old.dat", "new.dat", "--format", "json"});
+  EXPECT_THAT(lines_of(json.out),
+              ElementsAre(R"({"change":"header","field":"dataset_tag","old":"SMP","new":"SMQ"})",
+                          R"({"change":"header","field":"unit_system","old":"MET","new":""})"));
+  const ToolRun csv = run_tool({"diff", "old.dat", "new.dat", "--format", "csv"});
+  EXPECT_THAT(lines_of(csv.out).at(0), StartsWith(R"(# dataset_tag "SMP" -> "SMQ")"));
+}
+
+TEST(ToolDiff, AFileThatCannotBeReadIsTroubleNamedByTheFile) {
+  CurrentScratchDir dir;
+  write_rate_file("old.dat", {"SMP", "MET"}, {SLAB});
+  write_bytes("short.dat", "SMP");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"diff", "old.dat", "missing.dat"}, "unitrate: missing.dat: cannot open: "},
+      {{"diff", "missing.dat", "old.dat"}, "unitrate: missing.dat: cannot open: "},
+      {{"diff", "short.dat", "old.dat"},
+       "unitrate: short.dat: the file ends before its 8-byte header"},
+      {{"diff", "old.dat"}, "unitrate: "},
+      {{"diff", "old.dat", "old.dat", "--format", "xml"}, "unitrate: "},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = run_tool(c.arguments);
+    EXPECT_EQ(run.exit_status, 2) << c.arguments.back();
+    EXPECT_THAT(run.err, StartsWith(c.message));
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(ToolDiff, BytesAfterTheLastRecordAreNamedByTheirOffset) {
+  CurrentScratchDir dir;
+  write_rate_file("old.dat", {"SMP", "MET"}, {SLAB});
+  write_rate_file("new.dat", {"SMP", "MET"}, {SLAB}, "12345");
+  const ToolRun run = run_tool({"diff", "old.dat", "new.dat"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err,
+            "unitrate: new.dat: byte 161: warning: 5 bytes after the last whole record, which a "
+            "load passes over\n");
+  EXPECT_EQ(run_tool({"diff", "-q", "old.dat", "new.dat"}).err, "");
+}
+
+}  // namespace
+}  // namespace unitrate::testing

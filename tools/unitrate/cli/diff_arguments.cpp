@@ -1,0 +1,34 @@
+#include <memory>
+#include <string>
+
+#include "cli/command_table.h"
+#include "cli/common_options.h"
+#include "commands/diff_command.h"
+
+namespace unitrate::tool {
+
+Command add_diff_command(CLI::App& app) {
+  auto options = std::make_shared<DiffOptions>();
+  auto format = std::make_shared<std::string>("text");
+  CLI::App* command = app.add_subcommand(
+      "diff", "Show what a host sees differently when one rate file replaces another");
+  add_input_argument(command, "old", options->before, "The rate file as it was");
+  add_input_argument(command, "new", options->after, "The rate file as it is now");
+  command->add_option("--format", *format, "text, csv or json (JSON Lines)")
+      ->check(CLI::IsMember({"text", "csv", "json"}))
+      ->capture_default_str();
+  add_quiet_option(command, options->quiet);
+  command->footer(
+      "Compares what a lookup answers, for every triple filed in either file and every\n"
+      "four selectors of its key: answers added, removed and changed (the result and\n"
+      "each output written), and the header's tag and unit system.\n"
+      "Exit status: 0 no difference, 1 differences, 2 a file cannot be read.");
+  return {command, [options, format] {
+            options->format = *format == "csv"    ? DiffFormat::csv
+                              : *format == "json" ? DiffFormat::json
+                                                  : DiffFormat::text;
+            return run_diff(*options);
+          }};
+}
+
+}  // namespace unitrate::tool

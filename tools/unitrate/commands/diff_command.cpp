@@ -1,0 +1,257 @@
+#include "commands/diff_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "commands/trial_load.h"
+#include "explain/answer_changes.h"
+#include "explain/visible_text.h"
+#include "formats/csv_writer.h"
+#include "formats/json_text.h"
+#include "formats/number_text.h"
+#include "io/output_buffer.h"
+#include "io/rate_file_reader.h"
+#include "io/spooled_input.h"
+#include "ratefile/rate_file_format.h"
+#include "store/rate_store.h"
+#include "tool_error.h"
+
+namespace unitrate::tool {
+
+namespace {
+
+// A rate file loaded as a host's load with its own tag and unit system
+// would load it, into a store of the tool's own.
+struct LoadedFile {
+  std::string name;
+  std::string tag;
+  std::string unit;
+  std::unique_ptr<RateStore> store = std::make_unique<RateStore>();
+};
+
+void load_for_diff(const std::string& input, bool quiet, LoadedFile& file) {
+  const SpooledInput spooled(input);  // standard input is read twice
+  const std::string& path = spooled.path();
+  const std::string& name = spooled.name();
+  file.name = name;
+  {
+    RateFileReader reader(path, name);
+    const unsigned char* header = reader.header();
+    if (header == nullptr) fail(name + ": the file ends before its 8-byte header");
+    file.tag = read_fixed_text(header, header_field::dataset_tag);
+    file.unit = read_fixed_text(header, header_field::unit_system);
+  }
+  const int loaded = trial_load(*file.store, path, file.tag, file.unit == "MET" ? 1 : 0, 0);
+  if (loaded != 1 && loaded != 0) {
+    fail(name + ": the file could not be loaded (result " + std::to_string(loaded) + ")");
+  }
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error || quiet) return;
+  const std::uintmax_t fragment = (size - HEADER_SIZE) % RECORD_SIZE;
+  if (fragment != 0) {
+    const std::uintmax_t at = size - fragment;
+    std::fprintf(stderr,
+                 "unitrate: %s: byte %ju: warning: %ju bytes after the last whole record, which a "
+                 "load passes over\n",
+                 name.c_str(), at, fragment);
+  }
+}
+
+// The header's texts: what a load expecting the old ones now returns.
+struct HeaderChange {
+  const char* field;
+  std::string before;
+  std::string after;
+  std::string effect;
+};
+
+std::vector<HeaderChange> header_changes(const LoadedFile& before, const LoadedFile& after) {
+  std::vector<HeaderChange> changes;
+  if (before.tag != after.tag) {
+    changes.push_back({"dataset_tag", before.tag, after.tag,
+                       "a load expecting " + json_quoted(before.tag) + " now returns -1"});
+  }
+  if (before.unit != after.unit) {
+    const bool was_metric = before.unit == "MET";
+    const bool is_metric = after.unit == "MET";
+    changes.push_back(
+        {"unit_system", before.unit, after.unit,
+         was_metric == is_metric
+             ? std::string("metric or not as before")
+             : "a load with metric " + std::string(was_metric ? "1" : "0") + " now returns -2"});
+  }
+  return changes;
+}
+
+const char* kind_name(AnswerChange::Kind kind) {
+  switch (kind) {
+    case AnswerChange::Kind::added:
+      return "added";
+    case AnswerChange::Kind::removed:
+      return "removed";
+    case AnswerChange::Kind::changed:
+      break;
+  }
+  return "changed";
+}
+
+std::string result_words(int result) {
+  return std::to_string(result) + (result == STATUS_DELETED ? " (deletion marker)" : "");
+}
+
+// The outputs of an answer as a person reads them: each written one, or
+// "not written".
+std::array<std::string, 4> shown_outputs(const LookupAnswer& answer) {
+  const auto text = [](std::string_view written) {
+    while (!written.empty() && written.back() == ' ') written.remove_suffix(1);  // the padding
+    return visible_text(written);
+  };
+  return {answer_wrote(answer, HAS_RESULT_TEXT) ? text(answer_text(answer)) : "not written",
+          answer_wrote(answer, HAS_RESULT_CODE) ? text(answer_code(answer)) : "not written",
+          answer_wrote(answer, HAS_VALUE1) ? format_value(answer.value1) : "not written",
+          answer_wrote(answer, HAS_VALUE2) ? format_value(answer.value2) : "not written"};
+}
+
+constexpr std::array<const char*, 4> OUTPUT_NAMES = {"out_text", "out_code", "out_value1",
+                                                     "out_value2"};
+
+void append_answer_words(std::string& out, const LookupAnswer& answer) {
+  out += "result " + result_words(answer.result);
+  const auto shown = shown_outputs(answer);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] != "not written") out += std::string(", ") + OUTPUT_NAMES[i] + " " + shown[i];
+  }
+}
+
+void append_text_line(std::string& out, const AnswerChange& change) {
+  out += kind_name(change.kind);
+  out += ": category " + std::to_string(change.category) + ", code " + std::to_string(change.code) +
+         ", subcategory " + std::to_string(change.subcategory) + ", selectors";
+  for (const std::string& selector : change.selectors) out += " " + visible_text(selector);
+  out += ": ";
+  if (change.kind == AnswerChange::Kind::added) {
+    append_answer_words(out, change.after);
+  } else if (change.kind == AnswerChange::Kind::removed) {
+    append_answer_words(out, change.before);
+  } else {
+    std::string parts;
+    if (change.before.result != change.after.result) {
+      parts = "result " + result_words(change.before.result) + " -> " +
+              result_words(change.after.result);
+    }
+    // Nothing is written under a deletion marker: its result says it all.
+    const bool deletion = change.before.result < 0 || change.after.result < 0;
+    const auto before = shown_outputs(change.before);
+    const auto after = shown_outputs(change.after);
+    for (std::size_t i = 0; i < before.size() && !deletion; ++i) {
+      if (before[i] == after[i]) continue;
+      parts += (parts.empty() ? "" : ", ") + std::string(OUTPUT_NAMES[i]) + " " + before[i] +
+               " -> " + after[i];
+    }
+    out += parts;
+  }
+  out += '\n';
+}
+
+void append_csv_line(std::string& out, const AnswerChange& change) {
+  out += kind_name(change.kind);
+  out += ',' + std::to_string(change.category) + ',' + std::to_string(change.code) + ',' +
+         std::to_string(change.subcategory);
+  for (const std::string& selector : change.selectors) {
+    out += ',';
+    append_csv_field(out, selector);
+  }
+  out += ',';
+  append_answer_csv(out, change.before);
+  out += ',';
+  append_answer_csv(out, change.after);
+  out += '\n';
+}
+
+void append_json_line(std::string& out, const AnswerChange& change) {
+  out += R"({"change":")";
+  out += kind_name(change.kind);
+  out += R"(","category":)" + std::to_string(change.category) +
+         ",\"code\":" + std::to_string(change.code) +
+         ",\"subcategory\":" + std::to_string(change.subcategory);
+  for (std::size_t i = 0; i < change.selectors.size(); ++i) {
+    out += ",\"selector" + std::to_string(i + 1) + "\":";
+    append_json_string(out, change.selectors[i]);
+  }
+  out += ",\"old\":{";
+  append_answer_json(out, change.before);
+  out += "},\"new\":{";
+  append_answer_json(out, change.after);
+  out += "}}\n";
+}
+
+void append_header_change(std::string& out, DiffFormat format, const HeaderChange& change) {
+  switch (format) {
+    case DiffFormat::text:
+      out += std::string("header: ") + change.field + " " + visible_text(change.before) + " -> " +
+             visible_text(change.after) + " (" + change.effect + ")\n";
+      break;
+    case DiffFormat::csv:
+      // A comment before the column names, as dump writes the header.
+      out += std::string("# ") + change.field + " " + json_quoted(change.before) + " -> " +
+             json_quoted(change.after) + "\n";
+      break;
+    case DiffFormat::json:
+      out += std::string(R"({"change":"header","field":")") + change.field + R"(","old":)" +
+             json_quoted(change.before) + R"(,"new":)" + json_quoted(change.after) + "}\n";
+      break;
+  }
+}
+
+constexpr const char* CSV_COLUMNS =
+    "change,category,code,subcategory,selector1,selector2,selector3,selector4,"
+    "old_result,old_out_text,old_out_code,old_out_value1,old_out_value2,"
+    "new_result,new_out_text,new_out_code,new_out_value1,new_out_value2\n";
+
+}  // namespace
+
+int run_diff(const DiffOptions& options) {
+  LoadedFile before;
+  LoadedFile after;
+  if (options.before == "-" && options.after == "-") {
+    fail("only one of the two files can be standard input (-)");
+  }
+  load_for_diff(options.before, options.quiet, before);
+  load_for_diff(options.after, options.quiet, after);
+
+  OutputBuffer output(stdout);
+  std::string& out = output.text();
+  const std::vector<HeaderChange> headers = header_changes(before, after);
+  for (const HeaderChange& change : headers) append_header_change(out, options.format, change);
+  if (options.format == DiffFormat::csv) out += CSV_COLUMNS;
+
+  std::array<long long, 3> counts{};
+  for_each_answer_change(*before.store, *after.store, [&](const AnswerChange& change) {
+    ++counts[static_cast<std::size_t>(change.kind)];
+    switch (options.format) {
+      case DiffFormat::text:
+        append_text_line(out, change);
+        break;
+      case DiffFormat::csv:
+        append_csv_line(out, change);
+        break;
+      case DiffFormat::json:
+        append_json_line(out, change);
+        break;
+    }
+    output.maybe_flush();
+  });
+  const bool differ = !headers.empty() || counts[0] + counts[1] + counts[2] > 0;
+  if (differ && options.format == DiffFormat::text) {
+    out += before.name + " -> " + after.name + ": " + std::to_string(counts[0]) + " added, " +
+           std::to_string(counts[1]) + " removed, " + std::to_string(counts[2]) + " changed" +
+           (headers.empty() ? "" : ", header changed") + "\n";
+  }
+  output.flush();
+  return differ ? 1 : 0;
+}
+
+}  // namespace unitrate::tool

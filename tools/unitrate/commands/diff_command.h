@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace unitrate::tool {
+
+enum class DiffFormat { text, csv, json };
+
+struct DiffOptions {
+  std::string before;
+  std::string after;
+  DiffFormat format = DiffFormat::text;
+  bool records = false;  // the files as filed, record by record
+  bool quiet = false;    // no warnings
+};
+
+// `unitrate diff OLD NEW`: what a host sees differently after NEW replaces
+// OLD: the header's texts, and every lookup answer that is added, removed
+// or changed (explain/answer_changes.h says which lookups). With
+// `records`, the records of each key as filed: inserted, removed, moved.
+// Returns 0 for no difference, 1 for differences; a file that cannot be
+// read fails (exit status 2), as diff(1) does.
+int run_diff(const DiffOptions& options);
+
+}  // namespace unitrate::tool
