@@ -13,6 +13,7 @@
 namespace unitrate::testing {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -157,6 +158,47 @@ TEST(ToolDiff, BytesAfterTheLastRecordAreNamedByTheirOffset) {
             "unitrate: new.dat: byte 161: warning: 5 bytes after the last whole record, which a "
             "load passes over\n");
   EXPECT_EQ(run_tool({"diff", "-q", "old.dat", "new.dat"}).err, "");
+}
+
+// As filed: a shadowed duplicate that changes, which no lookup sees, and a
+// record that moves behind another of its key.
+TEST(ToolDiff, RecordsComparesTheFilesAsFiled) {
+  CurrentScratchDir dir;
+  RateFileRecord shadowed = SLAB;
+  shadowed.result_text = "Shadowed";
+  RateFileRecord relabelled = shadowed;
+  relabelled.label1 = "Other";
+  const RateFileRecord beam2 = rate_record(12, 3, 4568, {"C40"}, "Beam 2", "", 1, NONE);
+  write_rate_file("old.dat", {"SMP", "MET"}, {SLAB, shadowed, BEAM, beam2, ZERO});
+  write_rate_file("new.dat", {"SMP", "MET"}, {SLAB, relabelled, beam2, BEAM});
+
+  EXPECT_EQ(
+      run_tool({"diff", "old.dat", "new.dat"}).out,
+      R"(removed: category 0, code 1, subcategory 0, selectors "Z" "" "" "": result 8, out_text "Zero")"
+      "\nold.dat -> new.dat: 0 added, 1 removed, 0 changed\n");
+
+  const ToolRun run = run_tool({"diff", "--records", "old.dat", "new.dat"});
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), 5U) << run.out;
+  EXPECT_THAT(lines[0], StartsWith("removed: old.dat record 4: category 0, code 1,"));
+  EXPECT_THAT(lines[1], StartsWith("removed: old.dat record 1: category 12, code 4567,"));
+  EXPECT_THAT(lines[1], HasSubstr(R"(labels "label one" "label two", result_text "Shadowed")"));
+  EXPECT_THAT(lines[2], StartsWith("inserted: new.dat record 1: category 12, code 4567,"));
+  EXPECT_THAT(lines[2], HasSubstr(R"(labels "Other" "label two")"));
+  EXPECT_THAT(lines[3], AnyOf(StartsWith("moved: old.dat record 2 -> new.dat record 3: "),
+                              StartsWith("moved: old.dat record 3 -> new.dat record 2: ")));
+  EXPECT_EQ(lines[4], "old.dat -> new.dat: 1 inserted, 2 removed, 1 moved");
+
+  const ToolRun csv = run_tool({"diff", "--records", "old.dat", "new.dat", "--format", "csv"});
+  EXPECT_THAT(lines_of(csv.out).at(0), StartsWith("change,old_record,new_record,category,"));
+  EXPECT_THAT(lines_of(csv.out).at(1), StartsWith("removed,4,,0,0,1,"));
+  const ToolRun json = run_tool({"diff", "--records", "old.dat", "new.dat", "--format", "json"});
+  EXPECT_THAT(lines_of(json.out).at(2),
+              StartsWith(R"({"change":"inserted","old_record":null,"new_record":1,"record":{)"));
+
+  EXPECT_EQ(run_tool({"diff", "--records", "old.dat", "old.dat"}).exit_status, 0);
+  EXPECT_EQ(run_tool({"diff", "--records", "old.dat", "old.dat"}).out, "");
 }
 
 }  // namespace

@@ -17,11 +17,15 @@ Command add_diff_command(CLI::App& app) {
   command->add_option("--format", *format, "text, csv or json (JSON Lines)")
       ->check(CLI::IsMember({"text", "csv", "json"}))
       ->capture_default_str();
+  command->add_flag("--records", options->records,
+                    "Compare the records as filed instead: inserted, removed and moved, key by "
+                    "key, named by their number in each file");
   add_quiet_option(command, options->quiet);
   command->footer(
       "Compares what a lookup answers, for every triple filed in either file and every\n"
       "four selectors of its key: answers added, removed and changed (the result and\n"
-      "each output written), and the header's tag and unit system.\n"
+      "each output written), and the header's tag and unit system. With --records,\n"
+      "each key's records in filing order, every field compared.\n"
       "Exit status: 0 no difference, 1 differences, 2 a file cannot be read.");
   return {command, [options, format] {
             options->format = *format == "csv"    ? DiffFormat::csv

@@ -7,14 +7,17 @@
 
 #include "commands/trial_load.h"
 #include "explain/answer_changes.h"
+#include "explain/record_changes.h"
 #include "explain/visible_text.h"
 #include "formats/csv_writer.h"
+#include "formats/json_lines_writer.h"
 #include "formats/json_text.h"
 #include "formats/number_text.h"
 #include "io/output_buffer.h"
 #include "io/rate_file_reader.h"
 #include "io/spooled_input.h"
 #include "ratefile/rate_file_format.h"
+#include "records/record_columns.h"
 #include "store/rate_store.h"
 #include "tool_error.h"
 
@@ -206,6 +209,95 @@ void append_header_change(std::string& out, DiffFormat format, const HeaderChang
   }
 }
 
+const char* record_kind_name(RecordChange::Kind kind) {
+  switch (kind) {
+    case RecordChange::Kind::removed:
+      return "removed";
+    case RecordChange::Kind::moved:
+      return "moved";
+    case RecordChange::Kind::inserted:
+      break;
+  }
+  return "inserted";
+}
+
+std::string value_words(float value) {
+  return value == ABSENT_VALUE ? std::string("absent") : format_value(value);
+}
+
+void append_record_text_line(std::string& out, const RecordChange& change, const LoadedFile& before,
+                             const LoadedFile& after) {
+  const RateRecord& r = change.record;
+  out += record_kind_name(change.kind);
+  out += ": ";
+  if (change.before >= 0) out += before.name + " record " + std::to_string(change.before);
+  if (change.before >= 0 && change.after >= 0) out += " -> ";
+  if (change.after >= 0) out += after.name + " record " + std::to_string(change.after);
+  out += ": category " + std::to_string(r.category) + ", code " + std::to_string(r.code) +
+         ", subcategory " + std::to_string(r.subcategory) + ", selectors " +
+         visible_text(r.selector1.view()) + " " + visible_text(r.selector2.view()) + " " +
+         visible_text(r.selector3.view()) + " " + visible_text(r.selector4.view()) + ", labels " +
+         visible_text(r.label1.view()) + " " + visible_text(r.label2.view()) + ", result_text " +
+         visible_text(r.result_text.view()) + ", result_code " +
+         visible_text(r.result_code.view()) + ", value1 " + value_words(r.value1) + ", value2 " +
+         value_words(r.value2) + ", status " + std::to_string(r.status) + "\n";
+}
+
+void append_record_csv_header(std::string& out) {
+  out += "change,old_record,new_record";
+  for (const RecordColumn& column : RECORD_COLUMNS) {
+    out += ',';
+    out += column.name;
+  }
+  out += ',';
+  out += STATUS_COLUMN;
+  out += '\n';
+}
+
+std::string position_text(std::int64_t position, const char* none) {
+  return position < 0 ? std::string(none) : std::to_string(position);
+}
+
+void append_record_line(std::string& out, DiffFormat format, const RecordChange& change) {
+  const RateFileRecord record = to_file_record(change.record);
+  if (format == DiffFormat::csv) {
+    out += std::string(record_kind_name(change.kind)) + "," + position_text(change.before, "") +
+           "," + position_text(change.after, "") + ",";
+    append_csv_record(out, record, change.record.status);
+    return;
+  }
+  out += R"({"change":")" + std::string(record_kind_name(change.kind)) + R"(","old_record":)" +
+         position_text(change.before, "null") + R"(,"new_record":)" +
+         position_text(change.after, "null") + R"(,"record":)";
+  append_json_lines_record(out, record, change.record.status);
+  out.back() = '}';  // in place of the record line's line feed
+  out += '\n';
+}
+
+int diff_records(const DiffOptions& options, const LoadedFile& before, const LoadedFile& after,
+                 const std::vector<HeaderChange>& headers, OutputBuffer& output) {
+  std::string& out = output.text();
+  if (options.format == DiffFormat::csv) append_record_csv_header(out);
+  std::array<long long, 3> counts{};
+  for_each_record_change(*before.store, *after.store, [&](const RecordChange& change) {
+    ++counts[static_cast<std::size_t>(change.kind)];
+    if (options.format == DiffFormat::text) {
+      append_record_text_line(out, change, before, after);
+    } else {
+      append_record_line(out, options.format, change);
+    }
+    output.maybe_flush();
+  });
+  const bool differ = !headers.empty() || counts[0] + counts[1] + counts[2] > 0;
+  if (differ && options.format == DiffFormat::text) {
+    out += before.name + " -> " + after.name + ": " + std::to_string(counts[2]) + " inserted, " +
+           std::to_string(counts[0]) + " removed, " + std::to_string(counts[1]) + " moved" +
+           (headers.empty() ? "" : ", header changed") + "\n";
+  }
+  output.flush();
+  return differ ? 1 : 0;
+}
+
 constexpr const char* CSV_COLUMNS =
     "change,category,code,subcategory,selector1,selector2,selector3,selector4,"
     "old_result,old_out_text,old_out_code,old_out_value1,old_out_value2,"
@@ -226,6 +318,7 @@ int run_diff(const DiffOptions& options) {
   std::string& out = output.text();
   const std::vector<HeaderChange> headers = header_changes(before, after);
   for (const HeaderChange& change : headers) append_header_change(out, options.format, change);
+  if (options.records) return diff_records(options, before, after, headers, output);
   if (options.format == DiffFormat::csv) out += CSV_COLUMNS;
 
   std::array<long long, 3> counts{};
