@@ -74,6 +74,21 @@ struct KeyCandidates {
   }
 };
 
+// Whether two records answer every lookup alike wherever they are found:
+// the same triple and selectors, the same status and results. (Stricter
+// than a lookup: a result text that differs after its 28th character
+// fails it, and such keys are then asked the long way.)
+bool same_answers(const RateRecord& a, const RateRecord& b) {
+  const auto fields = [](const RateRecord& r) {
+    return std::make_tuple(r.category, r.code, r.subcategory, r.selector1.view(),
+                           r.selector2.view(), r.selector3.view(), r.selector4.view(), r.status,
+                           r.result_text.view(), r.result_code.view(),
+                           std::bit_cast<std::uint32_t>(r.value1),
+                           std::bit_cast<std::uint32_t>(r.value2));
+  };
+  return fields(a) == fields(b);
+}
+
 }  // namespace
 
 bool answers_differ(const LookupAnswer& a, const LookupAnswer& b) {
@@ -94,15 +109,23 @@ bool answers_differ(const LookupAnswer& a, const LookupAnswer& b) {
 
 void for_each_answer_change(const RateStore& before, const RateStore& after,
                             const std::function<void(const AnswerChange&)>& visit) {
-  std::vector<RateRecord> records;
+  std::vector<RateRecord> old_records;
+  std::vector<RateRecord> new_records;
   KeyCandidates candidates;
   AnswerChange change;
   for (const RateKey key : keys_of(before, after)) {
+    key_records(before, key, old_records);
+    key_records(after, key, new_records);
+    // The most common key by far: one record on each side, answering
+    // alike. Its triple is in both stores' sets, so every lookup that
+    // reaches it finds the same.
+    if (old_records.size() == 1 && new_records.size() == 1 &&
+        same_answers(old_records[0], new_records[0])) {
+      continue;
+    }
     candidates.clear();
-    key_records(before, key, records);
-    candidates.add(records);
-    key_records(after, key, records);
-    candidates.add(records);
+    candidates.add(old_records);
+    candidates.add(new_records);
     candidates.settle();
     for (const Triple& triple : candidates.triples) {
       for (const Selectors& selectors : candidates.selectors) {

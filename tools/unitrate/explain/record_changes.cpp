@@ -27,8 +27,8 @@ std::vector<Filed> filed_by_key(const RateStore& store) {
   std::vector<Filed> filed;
   filed.reserve(filed_record_count(store));
   for_each_filed_record(store, [&](std::size_t position, const RateRecord& r) {
-    filed.push_back({make_rate_key(r.category, r.subcategory, r.code),
-                     static_cast<std::uint32_t>(position)});
+    filed.push_back(
+        {make_rate_key(r.category, r.subcategory, r.code), static_cast<std::uint32_t>(position)});
   });
   std::sort(filed.begin(), filed.end());
   return filed;
