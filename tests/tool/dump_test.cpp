@@ -142,5 +142,25 @@ TEST(ToolDump, FiltersSelectRecordsByFieldsAndPattern) {
   EXPECT_EQ(run_tool({"dump", RATE_FILE_NAME, "--category", "x"}).exit_status, 2);
 }
 
+// Numbers as a person writes them: plain digits, an exponent only for
+// very large or small magnitudes; both read back to the same bits.
+TEST(ToolDump, WritesNumbersInPlainDecimal) {
+  CurrentScratchDir dir;
+  write_rate_file(RATE_FILE_NAME, {"A", "MET"},
+                  {rate_record(0, 0, 1, {}, "T", "", 100000.0F, 0.0001F),
+                   rate_record(0, 0, 2, {}, "T", "", 1200000.0F, -0.0F),
+                   rate_record(0, 0, 3, {}, "T", "", 1e-30F, 3e30F)});
+  const ToolRun run = run_tool({"dump", "UCE.DAT"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const auto lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), 5U);
+  EXPECT_THAT(lines[2], ::testing::EndsWith(",100000,0.0001,11"));
+  EXPECT_THAT(lines[3], ::testing::EndsWith(",1200000,-0,11"));
+  EXPECT_THAT(lines[4], ::testing::EndsWith(",1e-30,3e+30,11"));
+  write_bytes("dumped.csv", run.out);
+  ASSERT_EQ(run_tool({"build", "dumped.csv", "-o", "again.dat", "--tag", "A"}).exit_status, 0);
+  EXPECT_EQ(read_bytes("again.dat"), read_bytes("UCE.DAT"));
+}
+
 }  // namespace
 }  // namespace unitrate::testing

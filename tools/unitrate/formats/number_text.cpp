@@ -43,9 +43,41 @@ std::string format_value(float value) {
            std::string(hex, end);
   }
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return {text, end};
+  // The shortest digits that read back to the same float, and their
+  // decimal exponent: "d.ddd" times ten to the `exponent`.
+  char text[64];
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  const std::string_view scientific(text, static_cast<std::size_t>(end - text));
+  const std::size_t e = scientific.find('e');
+  const bool negative = scientific.front() == '-';
+  std::string digits;
+  for (const char c : scientific.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exponent = 0;
+  std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1), end, exponent);
+
+  std::string written = negative ? "-" : "";
+  const auto count = static_cast<int>(digits.size());
+  if (value == 0 || (exponent >= -7 && exponent < 21)) {
+    // Plain digits where people write numbers so (as JavaScript prints
+    // them): 100000, 0.0001, 1200000.
+    if (exponent < 0) {
+      written += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else if (count <= exponent + 1) {
+      written += digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
+    } else {
+      written += digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+                 digits.substr(static_cast<std::size_t>(exponent + 1));
+    }
+  } else {
+    // An exponent for very large and small magnitudes: 1e-45, 3.4028235e+38.
+    written += digits.substr(0, 1);
+    if (count > 1) written += "." + digits.substr(1);
+    written += (exponent < 0 ? "e-" : "e+") + std::to_string(exponent < 0 ? -exponent : exponent);
+  }
+  return written;
 }
 
 std::variant<float, NumberError> parse_value(std::string_view text) {

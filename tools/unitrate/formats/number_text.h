@@ -10,7 +10,9 @@ namespace unitrate::tool {
 // Numbers as the tool writes and reads them in CSV and JSON Lines.
 //
 // A real is written in the shortest decimal form that reads back as the
-// same single-precision number ("42.5", "-0", "1e-45"). The values that
+// same single-precision number: in plain digits for magnitudes from 1e-7
+// up to below 1e21 ("42.5", "-0", "100000", "0.0001", "1200000"), with an
+// exponent beyond ("1e-45", "3.4028235e+38"). The values that
 // have no decimal form are written as words: "inf", "-inf", "nan" for the
 // quiet NaN 0x7fc00000, and "nan:0x" with all eight hex digits of the bit
 // pattern for any other NaN, so that every bit pattern survives.
