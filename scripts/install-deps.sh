@@ -24,6 +24,10 @@ PACKAGES="$PACKAGES llvm-14 lld-14"
 # coverage report, formatting and clang-tidy.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev gcovr clang-format
   clang clang-tidy"
+# jq, for the test that a JSON dump survives a standard JSON tool; the
+# sqlite3 shell, which the tool benchmark (bench/tool_build_dump.sh) runs
+# beside unitrate.
+PACKAGES="$PACKAGES jq sqlite3"
 fi
 
 missing=""

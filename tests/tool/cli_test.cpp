@@ -27,7 +27,7 @@ TEST(ToolCommandLine, HelpNamesEveryCommandAndTheEscape) {
   }
   run = run_tool({"dump", "--help"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_THAT(run.out, HasSubstr("\\udcNN"));
+  EXPECT_THAT(run.out, HasSubstr("{\"hex\":\"636166ff\"}"));
 }
 
 TEST(ToolCommandLine, VersionUnderBothNames) {

@@ -30,8 +30,9 @@ TEST(ToolDump, CsvShowsTrimmedTextsAbsentValuesAndStatus) {
                           "1,0,2,label one,label two,X,,,,DELETE,,,5,-1"));
 }
 
-// Bytes that are not UTF-8 become \udcNN; well-formed UTF-8 stays as it
-// is; JSON's own escapes for quotes, backslashes and control characters.
+// A text with bytes that are not UTF-8 becomes {"hex":...}, all its bytes
+// in hex; well-formed UTF-8 stays a string as it is, with JSON's own
+// escapes for quotes, backslashes and control characters.
 TEST(ToolDump, JsonEscapesBytesThatAreNotUtf8) {
   CurrentScratchDir dir;
   write_rate_file(RATE_FILE_NAME, {"\xE9", ""},
@@ -42,9 +43,9 @@ TEST(ToolDump, JsonEscapesBytesThatAreNotUtf8) {
   EXPECT_THAT(
       lines_of(run.out),
       ElementsAre(
-          "{\"dataset_tag\":\"\\udce9\",\"unit_system\":\"\"}",
+          "{\"dataset_tag\":{\"hex\":\"e9\"},\"unit_system\":\"\"}",
           "{\"category\":0,\"subcategory\":0,\"code\":1,\"label1\":\"label one\",\"label2\":"
-          "\"label two\",\"selector1\":\"A\",\"selector2\":\"caf\xC3\xA9 \\udcff\\udcc3\","
+          "\"label two\",\"selector1\":\"A\",\"selector2\":{\"hex\":\"636166c3a920ffc3\"},"
           "\"selector3\":\"\\\"\\\\\",\"selector4\":\"\\u0001\\n\",\"result_text\":\"\","
           "\"result_code\":\"\",\"value1\":\"nan\",\"value2\":\"-inf\",\"status\":3}"));
 }
@@ -160,6 +161,32 @@ TEST(ToolDump, WritesNumbersInPlainDecimal) {
   write_bytes("dumped.csv", run.out);
   ASSERT_EQ(run_tool({"build", "dumped.csv", "-o", "again.dat", "--tag", "A"}).exit_status, 0);
   EXPECT_EQ(read_bytes("again.dat"), read_bytes("UCE.DAT"));
+}
+
+// What dump writes in JSON survives a standard JSON tool byte for byte:
+// jq rewrites every line, and build takes its output back to the same
+// file. The old \udcNN form, which jq turns into U+FFFD, still builds.
+TEST(ToolDump, JsonSurvivesJqByteForByte) {
+  CurrentScratchDir dir;
+  write_rate_file(RATE_FILE_NAME, {"T", "MET"},
+                  {rate_record(0, 0, 1, {"A\x80", "caf\xC3\xA9 \xFF\xC3", "\xED\xA0\x80", ""},
+                               "\xC0\xAF", "", 100000.0F, 0.0001F),
+                   rate_record(0, 0, 2, {"B"}, "plain", "", 1.5F, -0.0F)});
+  const ToolRun run = run_tool_on_input({"dump", "-", "--format", "json"}, read_bytes("UCE.DAT"));
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  write_bytes("dumped.jsonl", run.out);
+  RunningProgram pipeline({"sh", "-c",
+                           "jq -c . dumped.jsonl | '" + std::string(UNITRATE_TOOL_PATH) +
+                               "' build - --from json -o again.dat --tag T"});
+  const ToolRun built = pipeline.wait();
+  ASSERT_EQ(built.exit_status, 0) << built.err;
+  EXPECT_EQ(read_bytes("again.dat"), read_bytes("UCE.DAT"));
+
+  write_bytes("old.jsonl",
+              "{\"category\":0,\"subcategory\":0,\"code\":1,\"selector1\":\"A\\udc80\"}\n");
+  ASSERT_EQ(run_tool({"build", "old.jsonl", "-o", "old.dat", "--tag", "T"}).exit_status, 0);
+  EXPECT_THAT(run_tool({"dump", "old.dat", "--format", "json"}).out,
+              HasSubstr("\"selector1\":{\"hex\":\"4180\"}"));
 }
 
 }  // namespace

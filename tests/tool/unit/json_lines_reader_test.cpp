@@ -22,7 +22,7 @@ using testing::tool_error_of;
 // The bytes that one JSON string (quotes included) decodes to.
 std::string decoded(const std::string& json) {
   JsonScanner scanner(json, 1, "t.jsonl");
-  std::string bytes = scanner.string();
+  std::string bytes = scanner.value().text;
   if (!scanner.at_end()) return "(not all read)";
   return bytes;
 }
@@ -45,6 +45,9 @@ const StringCase STRING_CASES[] = {
     {"surrogate pair", R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
     {"highest code point", R"("\udbff\udfff")", "\xF4\x8F\xBF\xBF"},
     {"escaped bytes", R"("\udc80\udcff")", "\x80\xFF"},
+    {"bytes in hex", R"({"hex":"636166ff00"})", std::string("caf\xFF\0", 5)},
+    {"bytes in upper-case hex", R"({ "hex" : "C3A9" })", "\xC3\xA9"},
+    {"no bytes in hex", R"({"hex":""})", ""},
     {"escaped byte between characters", R"("a\udcc3b")",
      "a\xC3"
      "b"},
@@ -127,7 +130,16 @@ const ErrorCase SYNTAX_ERRORS[] = {
     {"no comma", "{\"a\":1 \"b\":2}", "t.jsonl:1:8: expected ',' or '}'"},
     {"object not closed", "{\"a\":1", "t.jsonl:1:7: expected ',' or '}'"},
     {"text after the object", "{} {}", "t.jsonl:1:4: text after the end of the object"},
-    {"nested object", "{\"a\":{}}", "t.jsonl:1:6: expected a string, a number or null"},
+    {"nested object", "{\"a\":{}}",
+     "t.jsonl:1:6: an object here must be {\"hex\":\"...\"}, a text's bytes in hex"},
+    {"hex object with another key", "{\"a\":{\"b\":\"00\"}}",
+     "t.jsonl:1:6: an object here must be {\"hex\":\"...\"}, a text's bytes in hex"},
+    {"odd number of hex digits", "{\"a\":{\"hex\":\"abc\"}}",
+     "t.jsonl:1:13: hex: expected an even number of hex digits"},
+    {"not a hex digit", "{\"a\":{\"hex\":\"zz\"}}",
+     "t.jsonl:1:13: hex: expected an even number of hex digits"},
+    {"hex object not closed", "{\"a\":{\"hex\":\"00\",\"b\":1}}",
+     "t.jsonl:1:17: expected '}' after the hex digits"},
     {"true", "{\"a\":true}", "t.jsonl:1:6: expected a string, a number or null"},
     {"cut null", "{\"a\":nul}", "t.jsonl:1:6: expected a string, a number or null"},
     {"minus alone", "{\"a\":-}", "t.jsonl:1:7: malformed number"},

@@ -18,8 +18,9 @@ inline constexpr const char* TABLE_NOTES = R"(Tables:
   selector4 8, result_text 28, result_code 5).
   Reals: a decimal number, or inf, -inf, nan (0x7fc00000) and
   nan:0xXXXXXXXX for any other NaN bit pattern (strings in JSON).
-  Bytes that are not UTF-8 in a text appear in JSON as \udc80..\udcff
-  (byte 0xNN as \udcNN), the "surrogateescape" convention; build reads
-  them back as the same bytes. CSV keeps all bytes as they are.)";
+  A text with bytes that are not UTF-8 appears in JSON as an object of
+  its bytes in hex, {"hex":"636166ff"}, which JSON tools keep byte for
+  byte; build reads it back, and also the \udcNN escapes (byte 0xNN) of
+  earlier dumps. CSV keeps all bytes as they are.)";
 
 }  // namespace unitrate::tool

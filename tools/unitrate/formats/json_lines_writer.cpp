@@ -9,9 +9,9 @@ namespace unitrate::tool {
 
 void append_json_lines_header(std::string& out, std::string_view tag, std::string_view unit) {
   out += "{\"dataset_tag\":";
-  append_json_string(out, tag);
+  append_json_text(out, tag);
   out += ",\"unit_system\":";
-  append_json_string(out, unit);
+  append_json_text(out, unit);
   out += "}\n";
 }
 
@@ -28,7 +28,7 @@ void append_json_lines_record(std::string& out, const RateFileRecord& record, st
         out += std::to_string(record.*column.integer);
         break;
       case ColumnKind::text:
-        append_json_string(out, record.*column.text);
+        append_json_text(out, record.*column.text);
         break;
       case ColumnKind::value: {
         const float value = record.*column.value;

@@ -1,5 +1,6 @@
 #include "formats/json_scanner.h"
 
+#include "formats/json_text.h"
 #include "formats/utf8.h"
 #include "tool_error.h"
 
@@ -43,6 +44,9 @@ InputCell JsonScanner::value() {
   } else if (c == '-' || is_digit(c)) {
     cell.source = CellSource::json_number;
     cell.text = number();
+  } else if (c == '{') {
+    cell.source = CellSource::json_string;
+    cell.text = hex_text();
   } else if (text_.substr(pos_).starts_with("null")) {
     cell.source = CellSource::json_null;
     pos_ += 4;
@@ -50,6 +54,42 @@ InputCell JsonScanner::value() {
     error("expected a string, a number or null");
   }
   return cell;
+}
+
+// {"hex":"..."}: a text's bytes, two hex digits each.
+std::string JsonScanner::hex_text() {
+  const long brace_column = column();
+  ++pos_;
+  skip_space();
+  if (peek() != '"' || string() != HEX_TEXT_KEY) {
+    fail_at(file_, line_, brace_column,
+            "an object here must be {\"hex\":\"...\"}, a text's bytes in hex");
+  }
+  skip_space();
+  expect(':', "expected ':' after a key");
+  skip_space();
+  const long digits_column = column();
+  if (peek() != '"') error("expected a string of hex digits");
+  const std::string digits = string();
+  skip_space();
+  expect('}', "expected '}' after the hex digits");
+  const auto value_of = [](char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+  };
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+    const int high = value_of(digits[i]);
+    const int low = value_of(digits[i + 1]);
+    if (high < 0 || low < 0) break;
+    bytes.push_back(static_cast<char>(high * 16 + low));
+  }
+  if (digits.size() % 2 != 0 || bytes.size() * 2 != digits.size()) {
+    fail_at(file_, line_, digits_column, "hex: expected an even number of hex digits");
+  }
+  return bytes;
 }
 
 // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?

@@ -36,11 +36,13 @@ class JsonScanner {
   // lone \udc80..\udcff to the single byte 0x80..0xff. Raw text must be
   // well-formed UTF-8.
   std::string string();
-  // A string, a number (as its text) or null; nothing else.
+  // A string, a number (as its text), null, or {"hex":"..."} (a text's
+  // bytes in hex, as a string cell); nothing else.
   InputCell value();
 
  private:
   std::string number();
+  std::string hex_text();
   unsigned hex4();
   void unicode_escape(std::string& out);
 

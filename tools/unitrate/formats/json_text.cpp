@@ -72,6 +72,28 @@ void append_json_string(std::string& out, std::string_view bytes) {
   out.push_back('"');
 }
 
+void append_json_text(std::string& out, std::string_view bytes) {
+  bool utf8 = true;
+  for (std::size_t i = 0; i < bytes.size() && utf8;) {
+    const std::size_t length = utf8_sequence_length(bytes.substr(i));
+    utf8 = length > 0;
+    i += length;
+  }
+  if (utf8) {
+    append_json_string(out, bytes);
+    return;
+  }
+  out += "{\"";
+  out.append(HEX_TEXT_KEY);
+  out += "\":\"";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    out.push_back(HEX_DIGITS[byte >> 4]);
+    out.push_back(HEX_DIGITS[byte & 0xF]);
+  }
+  out += "\"}";
+}
+
 std::string json_quoted(std::string_view bytes) {
   std::string out;
   append_json_string(out, bytes);

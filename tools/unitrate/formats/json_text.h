@@ -19,6 +19,16 @@ namespace unitrate::tool {
 // same bytes.
 void append_json_string(std::string& out, std::string_view bytes);
 
+// Appends a rate file text as a JSON value that every JSON tool keeps
+// byte for byte: a JSON string when the bytes are well-formed UTF-8, and
+// otherwise an object holding all of them in hex, {"hex":"636166ff"}
+// (tools such as jq turn the lone surrogates of the escape above into
+// U+FFFD, so that form does not survive them). build reads both forms.
+void append_json_text(std::string& out, std::string_view bytes);
+
+// The key of the object that holds a text's bytes in hex.
+inline constexpr std::string_view HEX_TEXT_KEY = "hex";
+
 // The same as a string of its own, for messages.
 std::string json_quoted(std::string_view bytes);
 
