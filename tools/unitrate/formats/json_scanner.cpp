@@ -63,7 +63,7 @@ std::string JsonScanner::hex_text() {
   skip_space();
   if (peek() != '"' || string() != HEX_TEXT_KEY) {
     fail_at(file_, line_, brace_column,
-            "an object here must be {\"hex\":\"...\"}, a text's bytes in hex");
+            R"(an object here must be {"hex":"..."}, a text's bytes in hex)");
   }
   skip_space();
   expect(':', "expected ':' after a key");

@@ -68,8 +68,9 @@ std::string format_value(float value) {
     } else if (count <= exponent + 1) {
       written += digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
     } else {
-      written += digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-                 digits.substr(static_cast<std::size_t>(exponent + 1));
+      const int integer_digits = exponent + 1;
+      const auto split = static_cast<std::size_t>(integer_digits);
+      written += digits.substr(0, split) + "." + digits.substr(split);
     }
   } else {
     // An exponent for very large and small magnitudes: 1e-45, 3.4028235e+38.
