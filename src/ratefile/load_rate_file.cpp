@@ -4,7 +4,7 @@
 #include <new>
 
 #include "ratefile/rate_file_format.h"
-#include "ratefile/record_decoder.h"
+#include "ratefile/slot_decoder.h"
 #include "store/rate_key.h"
 #include "store/trim_blanks.h"
 #include "unitrate.h"
@@ -46,33 +46,37 @@ long long file_records(RateStore& store, RateFileInput& input) {
   reserve_records(store.rates, input.size_hint() / RECORD_SIZE);
   // Records are filed LAG behind the one decoded: meanwhile the tags of
   // each one's home group, and from half-way on its slot, are fetched from
-  // memory, so that filing rarely waits for memory.
+  // memory, so that filing rarely waits for memory. Each is decoded
+  // straight into the form its slot takes.
   constexpr std::size_t LAG = 2;
-  RateRecord records[LAG + 1];
-  RateKey keys[LAG + 1] = {};
+  SlotImage images[LAG + 1];
+  std::int32_t record_categories[LAG + 1] = {};
+  std::int32_t record_subcategories[LAG + 1] = {};
   long long decoded = 0;
   long long count = 0;
   const auto file_next = [&]() {
     const auto at = static_cast<std::size_t>(count % (LAG + 1));
-    const RateRecord& record = records[at];
     // Gathered before filing: should filing run out of memory, the sets
     // may name a value without a record, which they are allowed to, but
     // no filed record is ever missing from them.
-    categories.add(record.category);
-    subcategories.add(record.subcategory);
-    file_record(store.rates, keys[at], record);
+    categories.add(record_categories[at]);
+    subcategories.add(record_subcategories[at]);
+    file_record(store.rates, images[at]);
     ++count;
   };
   while (input.available(RECORD_SIZE) == RECORD_SIZE) {
     const auto at = static_cast<std::size_t>(decoded % (LAG + 1));
-    decode_record(input.data(), records[at]);
+    const unsigned char* bytes = input.data();
+    decode_slot(bytes, images[at]);
+    record_categories[at] = read_int32(bytes, record_field::category);
+    record_subcategories[at] = read_int32(bytes, record_field::subcategory);
     input.consume(RECORD_SIZE);
-    keys[at] = make_rate_key(records[at].category, records[at].subcategory, records[at].code);
-    prefetch_tags(store.rates, keys[at]);
+    prefetch_tags(store.rates, images[at].slot.key);
     ++decoded;
     if (decoded - count > static_cast<long long>(LAG / 2)) {
-      prefetch_free_slot(store.rates,
-                         keys[static_cast<std::size_t>((decoded - 1 - LAG / 2) % (LAG + 1))]);
+      prefetch_free_slot(
+          store.rates,
+          images[static_cast<std::size_t>((decoded - 1 - LAG / 2) % (LAG + 1))].slot.key);
     }
     if (decoded - count > static_cast<long long>(LAG)) file_next();
   }

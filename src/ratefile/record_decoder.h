@@ -1,16 +1,12 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <string_view>
 
+#include "ratefile/rate_file_format.h"
+#include "ratefile/text_field_scan.h"
 #include "store/rate_record.h"
-
-// The decoder reads text fields 16 bytes at a time with SSE2 where the
-// target has it (every x86-64 build), else one byte at a time. Building
-// with UNITRATE_PORTABLE_DECODER (CMake option of the same name) takes the
-// byte loop everywhere, so that it is tested on x86-64 too.
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(UNITRATE_PORTABLE_DECODER)
-#  define UNITRATE_SSE2_DECODER 1
-#endif
 
 namespace unitrate {
 
@@ -24,12 +20,32 @@ inline constexpr DecoderPath RECORD_DECODER_PATH = DecoderPath::portable;
 
 // True when a value stands for "absent": |value + 999| <= 1e-5, worked out
 // in single precision. Only -999.0 itself passes; a NaN never does.
-bool is_absent_value(float value) noexcept;
+inline bool is_absent_value(float value) noexcept {
+  // The sum is rounded to float before the comparison; assigning to a
+  // float guarantees that even where float expressions are evaluated in
+  // a wider type.
+  const float sum = value + 999.0F;
+  return std::fabs(sum) <= 1.0e-5F;
+}
 
 // The status of a record from what it holds: STATUS_DELETED for a
 // "DELETE" result text without value1, otherwise the sum of the HAS_*
 // flags of the results present.
 std::int32_t record_status(const RateRecord& record) noexcept;
+
+// The same rule from the results alone (texts trimmed), for decoders that
+// build no RateRecord.
+inline std::int32_t status_of_results(std::string_view result_text, bool has_result_code,
+                                      const float& value1, const float& value2) noexcept {
+  const bool has_value1 = !is_absent_value(value1);
+  if (!has_value1 && result_text == DELETE_MARKER) return STATUS_DELETED;
+  std::int32_t status = 0;
+  if (!result_text.empty()) status += HAS_RESULT_TEXT;
+  if (has_result_code) status += HAS_RESULT_CODE;
+  if (has_value1) status += HAS_VALUE1;
+  if (!is_absent_value(value2)) status += HAS_VALUE2;
+  return status;
+}
 
 // Builds a record, status included, from the 153 bytes of a file record.
 // The path that the library itself was built with (RECORD_DECODER_PATH in

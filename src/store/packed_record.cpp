@@ -36,15 +36,13 @@ KeyFields fields_of(RateKey key) noexcept {
   return {category, subcategory, code};
 }
 
-bool key_gives_fields(const RateRecord& record, RateKey key) noexcept {
+// Whether `key` gives back the record's own fields: a record may be filed
+// under any key, not only the one its fields make.
+bool key_gives_fields_of(const RateRecord& record, RateKey key) noexcept {
   const KeyFields f = fields_of(key);
   return f.category == record.category && f.subcategory == record.subcategory &&
          f.code == record.code;
 }
-
-constexpr std::size_t LABEL_CAPACITY =
-    decltype(RateRecord::label1)::capacity + decltype(RateRecord::label2)::capacity;
-constexpr std::size_t KEY_FIELD_BYTES = 3 * sizeof(std::int32_t);
 
 // A text's bytes at `at`, as wide as its field: the blank padding after
 // it is overwritten by the next text, so the texts end up side by side.
@@ -54,29 +52,11 @@ char* put(char* at, const FixedText<W>& text) noexcept {
   return at + text.length;
 }
 
-std::size_t label_bytes(const RateRecord& record) noexcept {
-  return std::size_t{record.label1.length} + record.label2.length;
-}
-
-std::size_t packed_text_bytes(const RateRecord& record) noexcept {
-  return std::size_t{record.selector1.length} + record.selector2.length + record.selector3.length +
-         record.selector4.length + result_text_room(record.result_text.length) +
-         result_code_room(record.result_code.length);
-}
-
 }  // namespace
 
-std::size_t overflow_size(const RateRecord& record, RateKey key) noexcept {
-  const std::size_t room = sizeof(PackedRecord::bytes) - packed_text_bytes(record);
-  const std::size_t labels = label_bytes(record);
-  return (labels > room ? labels - room : 0) +
-         (key_gives_fields(record, key) ? 0 : KEY_FIELD_BYTES);
-}
-
-void pack_record(const RateRecord& record, RateKey key, PackedRecord& slot, char* overflow,
-                 std::uint32_t overflow_offset) noexcept {
-  // Built whole on the stack and copied in one piece, so that no byte of
-  // the slot is left unwritten.
+void pack_record(const RateRecord& record, RateKey key, SlotImage& image) noexcept {
+  // Built whole and copied in one piece, so that no byte of the slot is
+  // left unwritten.
   PackedRecord p{};
   p.key = key;
   p.selector_length[0] = record.selector1.length;
@@ -90,7 +70,6 @@ void pack_record(const RateRecord& record, RateKey key, PackedRecord& slot, char
   p.result_code_length = record.result_code.length;
   p.label1_length = record.label1.length;
   p.label2_length = record.label2.length;
-  p.overflow = overflow_offset;
 
   // The hot texts always fit: 48 bytes of selectors and 35 of results.
   static_assert(SELECTOR_BYTES + decltype(RateRecord::result_text)::capacity +
@@ -107,25 +86,26 @@ void pack_record(const RateRecord& record, RateKey key, PackedRecord& slot, char
   std::memcpy(at, record.result_code.bytes, sizeof record.result_code.bytes);
   at += result_code_room(record.result_code.length);
 
-  char labels[LABEL_CAPACITY];
+  char labels[LABEL_BYTES];
   std::memcpy(labels, record.label1.bytes, record.label1.length);
   std::memcpy(labels + record.label1.length, record.label2.bytes, record.label2.length);
-  const std::size_t label_total = label_bytes(record);
+  const std::size_t label_total = std::size_t{record.label1.length} + record.label2.length;
   const auto room = static_cast<std::size_t>(p.bytes + sizeof p.bytes - at);
   const std::size_t inline_labels = label_total < room ? label_total : room;
   std::memcpy(at, labels, inline_labels);
   p.inline_label_bytes = static_cast<std::uint8_t>(inline_labels);
 
-  if (!key_gives_fields(record, key)) {
+  char* overflow = image.overflow;
+  if (!key_gives_fields_of(record, key)) {
     p.flags |= OWN_KEY_FIELDS;
     const std::int32_t fields[3] = {record.category, record.subcategory, record.code};
     std::memcpy(overflow, fields, sizeof fields);
     overflow += sizeof fields;
   }
-  if (label_total > inline_labels) {
-    std::memcpy(overflow, labels + inline_labels, label_total - inline_labels);
-  }
-  std::memcpy(static_cast<void*>(&slot), &p, sizeof p);
+  std::memcpy(overflow, labels + inline_labels, label_total - inline_labels);
+  overflow += label_total - inline_labels;
+  image.overflow_size = static_cast<std::uint32_t>(overflow - image.overflow);
+  std::memcpy(static_cast<void*>(&image.slot), &p, sizeof p);
 }
 
 RateRecord unpack_record(const PackedRecord& slot, const char* overflow) noexcept {
@@ -158,7 +138,7 @@ RateRecord unpack_record(const PackedRecord& slot, const char* overflow) noexcep
   assign(r.result_code, std::string_view(at, slot.result_code_length));
   at += result_code_room(slot.result_code_length);
 
-  char labels[LABEL_CAPACITY];
+  char labels[LABEL_BYTES];
   const std::size_t label_total = std::size_t{slot.label1_length} + slot.label2_length;
   std::memcpy(labels, at, slot.inline_label_bytes);
   if (label_total > slot.inline_label_bytes) {

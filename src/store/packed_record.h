@@ -45,13 +45,31 @@ inline constexpr std::size_t SELECTOR_BYTES =
 // The record's category, subcategory and code are in its overflow bytes.
 inline constexpr std::uint8_t OWN_KEY_FIELDS = 1;
 
-// The number of overflow bytes that `record`, filed under `key`, needs.
-std::size_t overflow_size(const RateRecord& record, RateKey key) noexcept;
+// The bytes of a record's category, subcategory and code in its overflow
+// bytes, and of its two labels together.
+inline constexpr std::size_t KEY_FIELD_BYTES = 3 * sizeof(std::int32_t);
+inline constexpr std::size_t LABEL_BYTES =
+    decltype(RateRecord::label1)::capacity + decltype(RateRecord::label2)::capacity;
 
-// Packs `record` under `key` into `slot`, and its overflow bytes (if
-// overflow_size() is not 0) into `overflow`, which lies at `overflow_offset`.
-void pack_record(const RateRecord& record, RateKey key, PackedRecord& slot, char* overflow,
-                 std::uint32_t overflow_offset) noexcept;
+// Whether make_rate_key(category, subcategory, code) gives these fields
+// back (floor division by 10^8 and by 10): exactly when the subcategory is
+// 0-9 and the code 0-99,999,999, whatever the category.
+constexpr bool key_gives_fields(std::int32_t subcategory, std::int32_t code) noexcept {
+  return static_cast<std::uint32_t>(subcategory) <= 9 &&
+         static_cast<std::uint32_t>(code) < 100'000'000U;
+}
+
+// A record ready to be filed: its slot, whole but for `overflow` (where
+// its overflow bytes will lie, which filing decides), and those bytes.
+struct SlotImage {
+  PackedRecord slot;
+  std::uint32_t overflow_size;
+  // Room for every overflow byte, and for whole 16-byte stores behind them.
+  char overflow[KEY_FIELD_BYTES + LABEL_BYTES + 16];
+};
+
+// Packs `record`, filed under `key`, into `image`.
+void pack_record(const RateRecord& record, RateKey key, SlotImage& image) noexcept;
 
 // The record back, every field as it was filed; `overflow` points to its
 // overflow bytes, if it has any.

@@ -130,6 +130,12 @@ void reserve_records(RateTable& table, std::uint64_t more) {
 }
 
 void file_record(RateTable& table, RateKey key, const RateRecord& record) {
+  SlotImage image;
+  pack_record(record, key, image);
+  file_record(table, image);
+}
+
+void file_record(RateTable& table, const SlotImage& image) {
   // Positions are 32-bit; NO_RECORD itself is never a position.
   if (table.size == NO_RECORD) throw std::bad_alloc();
   // Each step either cannot fail or leaves the records as they were: room
@@ -147,7 +153,7 @@ void file_record(RateTable& table, RateKey key, const RateRecord& record) {
     const std::uint32_t needed = groups_for(position + std::uint64_t{1});
     rehash(table, needed > doubled ? needed : doubled);
   }
-  const std::size_t extra = overflow_size(record, key);
+  const std::uint32_t extra = image.overflow_size;
   if (extra != 0 &&
       (table.overflow.empty() || table.overflow_used + extra > OVERFLOW_BLOCK_BYTES)) {
     if (table.overflow.size() == MAX_OVERFLOW_BLOCKS) throw std::bad_alloc();
@@ -155,18 +161,19 @@ void file_record(RateTable& table, RateKey key, const RateRecord& record) {
     table.overflow.emplace_back(OVERFLOW_BLOCK_BYTES);
     table.overflow_used = 0;
   }
-  std::uint32_t offset = 0;
-  char* overflow = nullptr;
-  if (extra != 0) {
-    offset = static_cast<std::uint32_t>(((table.overflow.size() - 1) << OVERFLOW_SHIFT) +
-                                        table.overflow_used);
-    overflow = static_cast<char*>(table.overflow.back().data()) + table.overflow_used;
-  }
 
-  const std::uint32_t slot = claim_slot(table.slots, hash_key(key));
-  pack_record(record, key, *slot_at(table.slots, slot), overflow, offset);
-  table.overflow_used += static_cast<std::uint32_t>(extra);
-  position_of(table, position) = slot;
+  const std::uint32_t slot_number = claim_slot(table.slots, hash_key(image.slot.key));
+  PackedRecord& slot = *slot_at(table.slots, slot_number);
+  std::memcpy(static_cast<void*>(&slot), &image.slot, sizeof slot);
+  slot.overflow = 0;
+  if (extra != 0) {
+    slot.overflow = static_cast<std::uint32_t>(((table.overflow.size() - 1) << OVERFLOW_SHIFT) +
+                                               table.overflow_used);
+    std::memcpy(static_cast<char*>(table.overflow.back().data()) + table.overflow_used,
+                image.overflow, extra);
+    table.overflow_used += extra;
+  }
+  position_of(table, position) = slot_number;
   ++table.size;
 }
 

@@ -70,6 +70,9 @@ void reserve_records(RateTable& table, std::uint64_t more);
 // grown).
 void file_record(RateTable& table, RateKey key, const RateRecord& record);
 
+// The same for a record packed already, under the key in its slot.
+void file_record(RateTable& table, const SlotImage& image);
+
 // Hints for filing a record of `key` soon, so that its memory is on its way
 // while other records are decoded: first the tags of its home group, a
 // little later (when those are in the caches) the slot it will take.
