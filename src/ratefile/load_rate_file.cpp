@@ -49,38 +49,43 @@ long long file_records(RateStore& store, RateFileInput& input) {
   // memory, so that filing rarely waits for memory. Each is decoded
   // straight into the form its slot takes.
   constexpr std::size_t LAG = 2;
-  SlotImage images[LAG + 1];
+  SlotImage images[LAG + 1] = {};
   std::int32_t record_categories[LAG + 1] = {};
   std::int32_t record_subcategories[LAG + 1] = {};
-  long long decoded = 0;
+  std::size_t next_to_decode = 0;  // ring positions of the next record to decode and to file
+  std::size_t next_to_file = 0;
+  std::size_t pending = 0;  // decoded, not yet filed
   long long count = 0;
+  const auto ring_next = [](std::size_t at) { return at == LAG ? 0 : at + 1; };
   const auto file_next = [&]() {
-    const auto at = static_cast<std::size_t>(count % (LAG + 1));
+    const std::size_t at = next_to_file;
     // Gathered before filing: should filing run out of memory, the sets
     // may name a value without a record, which they are allowed to, but
     // no filed record is ever missing from them.
     categories.add(record_categories[at]);
     subcategories.add(record_subcategories[at]);
     file_record(store.rates, images[at]);
+    next_to_file = ring_next(at);
+    --pending;
     ++count;
   };
   while (input.available(RECORD_SIZE) == RECORD_SIZE) {
-    const auto at = static_cast<std::size_t>(decoded % (LAG + 1));
+    const std::size_t at = next_to_decode;
     const unsigned char* bytes = input.data();
     decode_slot(bytes, images[at]);
     record_categories[at] = read_int32(bytes, record_field::category);
     record_subcategories[at] = read_int32(bytes, record_field::subcategory);
     input.consume(RECORD_SIZE);
-    prefetch_tags(store.rates, images[at].slot.key);
-    ++decoded;
-    if (decoded - count > static_cast<long long>(LAG / 2)) {
-      prefetch_free_slot(
-          store.rates,
-          images[static_cast<std::size_t>((decoded - 1 - LAG / 2) % (LAG + 1))].slot.key);
+    prefetch_tags(store.rates, images[at].hash);
+    next_to_decode = ring_next(at);
+    ++pending;
+    // The one decoded LAG / 2 before this one: its tags have arrived.
+    if (pending > LAG / 2) {
+      prefetch_free_slot(store.rates, images[(at + LAG + 1 - LAG / 2) % (LAG + 1)].hash);
     }
-    if (decoded - count > static_cast<long long>(LAG)) file_next();
+    if (pending > LAG) file_next();
   }
-  while (count < decoded) file_next();
+  while (pending != 0) file_next();
   return count;
 }
 

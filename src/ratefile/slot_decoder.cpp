@@ -7,16 +7,12 @@
 #include "ratefile/rate_file_format.h"
 #include "ratefile/record_decoder.h"
 #include "ratefile/text_field_scan.h"
+#include "store/key_hash.h"
 #include "store/rate_key.h"
 
 namespace unitrate {
 
 namespace {
-
-// The slot's texts are laid out in a scratch area first: the slot's text
-// bytes, then room for whole 16-byte stores past them and for the labels
-// that go to the overflow bytes.
-constexpr std::size_t SCRATCH_BYTES = sizeof(PackedRecord::bytes) + 64;
 
 // Puts the text of FIELD at `at` and returns its length. `raw`: the bytes
 // behind the text, up to 32, may be anything (the next text overwrites
@@ -50,10 +46,11 @@ inline void decode_slot_fields(const unsigned char* record, SlotImage& image) no
   read_float32_le(record + f::value1.offset, slot.value1);
   read_float32_le(record + f::value2.offset, slot.value2);
 
-  // Zeroed, so that every byte of the slot and of the overflow bytes is
-  // one that the record decides.
-  alignas(16) char scratch[SCRATCH_BYTES] = {};
-  char* at = scratch;
+  // The texts go straight into the image: the slot's bytes, and behind
+  // them the overflow bytes, which take what whole stores write past the
+  // slot, and the labels that do not fit.
+  char* const text = image_text_bytes(image);
+  char* at = text;
   const auto selector = [&](std::size_t i, std::size_t length) {
     slot.selector_length[i] = static_cast<std::uint8_t>(length);
     at += length;
@@ -67,14 +64,17 @@ inline void decode_slot_fields(const unsigned char* record, SlotImage& image) no
   at += result_text_room(text_length);
   const std::size_t code_length = put_text<PATH, f::result_code, false>(record, at);
   at += result_code_room(code_length);
-  // The labels side by side; what lies past the slot's bytes goes to the
-  // overflow bytes.
+  // The labels side by side; what lies past the slot's bytes is in the
+  // overflow bytes already.
   const std::size_t label1_length = put_text<PATH, f::label1, true>(record, at);
   const std::size_t label2_length = put_text<PATH, f::label2, true>(record, at + label1_length);
   const std::size_t labels = label1_length + label2_length;
-  const auto room = static_cast<std::size_t>(scratch + sizeof slot.bytes - at);
+  const auto room = static_cast<std::size_t>(text + sizeof slot.bytes - at);
   const std::size_t inline_labels = labels < room ? labels : room;
-  std::memcpy(slot.bytes, scratch, sizeof slot.bytes);
+  // Whole stores of the last label reach at most this far.
+  static_assert(SELECTOR_BYTES + f::result_text.width + f::result_code.width + f::label1.width +
+                    32 <=
+                sizeof slot.bytes + sizeof image.overflow);
 
   slot.status = static_cast<std::int8_t>(status_of_results(
       std::string_view(result_text, text_length), code_length != 0, slot.value1, slot.value2));
@@ -87,21 +87,15 @@ inline void decode_slot_fields(const unsigned char* record, SlotImage& image) no
   slot.unused = 0;
   slot.overflow = 0;
 
-  char* overflow = image.overflow;
+  std::size_t overflow_size = labels - inline_labels;
   if (!key_gives_fields(subcategory, code)) {
     slot.flags = OWN_KEY_FIELDS;
     const std::int32_t fields[3] = {category, subcategory, code};
-    std::memcpy(overflow, fields, sizeof fields);
-    overflow += sizeof fields;
+    std::memcpy(image.overflow + overflow_size, fields, sizeof fields);
+    overflow_size += sizeof fields;
   }
-  // At most LABEL_BYTES, in whole 16-byte steps (the scratch area and the
-  // overflow array both have room for them).
-  const std::size_t outside = labels - inline_labels;
-  static_assert(LABEL_BYTES <= 64 && SCRATCH_BYTES >= sizeof(PackedRecord::bytes) + 64);
-  for (std::size_t i = 0; i < outside; i += 16) {
-    std::memcpy(overflow + i, scratch + sizeof slot.bytes + i, 16);
-  }
-  image.overflow_size = static_cast<std::uint32_t>(overflow + outside - image.overflow);
+  image.overflow_size = static_cast<std::uint32_t>(overflow_size);
+  image.hash = hash_key(slot.key);
 }
 
 }  // namespace

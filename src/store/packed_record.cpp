@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "store/float_bits.h"
+#include "store/key_hash.h"
 
 namespace unitrate {
 
@@ -96,24 +97,26 @@ void pack_record(const RateRecord& record, RateKey key, SlotImage& image) noexce
   p.inline_label_bytes = static_cast<std::uint8_t>(inline_labels);
 
   char* overflow = image.overflow;
+  std::memcpy(overflow, labels + inline_labels, label_total - inline_labels);
+  overflow += label_total - inline_labels;
   if (!key_gives_fields_of(record, key)) {
     p.flags |= OWN_KEY_FIELDS;
     const std::int32_t fields[3] = {record.category, record.subcategory, record.code};
     std::memcpy(overflow, fields, sizeof fields);
     overflow += sizeof fields;
   }
-  std::memcpy(overflow, labels + inline_labels, label_total - inline_labels);
-  overflow += label_total - inline_labels;
   image.overflow_size = static_cast<std::uint32_t>(overflow - image.overflow);
+  image.hash = hash_key(key);
   std::memcpy(static_cast<void*>(&image.slot), &p, sizeof p);
 }
 
 RateRecord unpack_record(const PackedRecord& slot, const char* overflow) noexcept {
   RateRecord r;
+  const std::size_t label_total = std::size_t{slot.label1_length} + slot.label2_length;
+  const std::size_t outside_labels = label_total - slot.inline_label_bytes;
   if ((slot.flags & OWN_KEY_FIELDS) != 0) {
     std::int32_t fields[3];
-    std::memcpy(fields, overflow, sizeof fields);
-    overflow += sizeof fields;
+    std::memcpy(fields, overflow + outside_labels, sizeof fields);
     r.category = fields[0];
     r.subcategory = fields[1];
     r.code = fields[2];
@@ -139,11 +142,8 @@ RateRecord unpack_record(const PackedRecord& slot, const char* overflow) noexcep
   at += result_code_room(slot.result_code_length);
 
   char labels[LABEL_BYTES];
-  const std::size_t label_total = std::size_t{slot.label1_length} + slot.label2_length;
   std::memcpy(labels, at, slot.inline_label_bytes);
-  if (label_total > slot.inline_label_bytes) {
-    std::memcpy(labels + slot.inline_label_bytes, overflow, label_total - slot.inline_label_bytes);
-  }
+  if (outside_labels != 0) std::memcpy(labels + slot.inline_label_bytes, overflow, outside_labels);
   assign(r.label1, std::string_view(labels, slot.label1_length));
   assign(r.label2, std::string_view(labels + slot.label1_length, slot.label2_length));
 

@@ -60,13 +60,28 @@ constexpr bool key_gives_fields(std::int32_t subcategory, std::int32_t code) noe
 }
 
 // A record ready to be filed: its slot, whole but for `overflow` (where
-// its overflow bytes will lie, which filing decides), and those bytes.
+// its overflow bytes will lie, which filing decides), those bytes, and the
+// hash of its key, which filing needs several times.
+//
+// The overflow bytes are the labels' bytes that do not fit into the slot,
+// then the key fields if the slot keeps them. They lie right behind the
+// slot, so that labels written on past the slot's last byte land where
+// they belong; a decoder may treat `slot.bytes` and `overflow` as one run
+// of bytes (image_text_bytes()).
 struct SlotImage {
   PackedRecord slot;
+  // Every overflow byte, and room for whole 32-byte stores past them.
+  char overflow[LABEL_BYTES + KEY_FIELD_BYTES + 32];
   std::uint32_t overflow_size;
-  // Room for every overflow byte, and for whole 16-byte stores behind them.
-  char overflow[KEY_FIELD_BYTES + LABEL_BYTES + 16];
+  std::uint64_t hash;
 };
+
+static_assert(offsetof(SlotImage, overflow) == sizeof(PackedRecord));
+
+// The slot's text bytes and the overflow bytes behind them, as one run.
+inline char* image_text_bytes(SlotImage& image) noexcept {
+  return reinterpret_cast<char*>(&image) + offsetof(PackedRecord, bytes);
+}
 
 // Packs `record`, filed under `key`, into `image`.
 void pack_record(const RateRecord& record, RateKey key, SlotImage& image) noexcept;

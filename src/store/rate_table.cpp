@@ -162,7 +162,7 @@ void file_record(RateTable& table, const SlotImage& image) {
     table.overflow_used = 0;
   }
 
-  const std::uint32_t slot_number = claim_slot(table.slots, hash_key(image.slot.key));
+  const std::uint32_t slot_number = claim_slot(table.slots, image.hash);
   PackedRecord& slot = *slot_at(table.slots, slot_number);
   std::memcpy(static_cast<void*>(&slot), &image.slot, sizeof slot);
   slot.overflow = 0;
@@ -177,17 +177,16 @@ void file_record(RateTable& table, const SlotImage& image) {
   ++table.size;
 }
 
-void prefetch_tags(const RateTable& table, RateKey key) noexcept {
+void prefetch_tags(const RateTable& table, std::uint64_t hash) noexcept {
   const SlotArray& slots = table.slots;
   if (slots.groups == 0) return;
   const auto* tags = static_cast<const std::uint8_t*>(slots.tags.data());
-  prefetch_line(tags + std::size_t{home_group(hash_key(key), slots.groups)} * GROUP_BYTES);
+  prefetch_line(tags + std::size_t{home_group(hash, slots.groups)} * GROUP_BYTES);
 }
 
-void prefetch_free_slot(const RateTable& table, RateKey key) noexcept {
+void prefetch_free_slot(const RateTable& table, std::uint64_t hash) noexcept {
   const SlotArray& slots = table.slots;
   if (slots.groups == 0) return;
-  const std::uint64_t hash = hash_key(key);
   const std::uint32_t group = home_group(hash, slots.groups);
   const auto* tags = static_cast<const std::uint8_t*>(slots.tags.data());
   const std::uint32_t free = match_tags(tags + std::size_t{group} * GROUP_BYTES, 0).free;

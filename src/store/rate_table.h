@@ -76,8 +76,9 @@ void file_record(RateTable& table, const SlotImage& image);
 // Hints for filing a record of `key` soon, so that its memory is on its way
 // while other records are decoded: first the tags of its home group, a
 // little later (when those are in the caches) the slot it will take.
-void prefetch_tags(const RateTable& table, RateKey key) noexcept;
-void prefetch_free_slot(const RateTable& table, RateKey key) noexcept;
+// `hash` is hash_key(key).
+void prefetch_tags(const RateTable& table, std::uint64_t hash) noexcept;
+void prefetch_free_slot(const RateTable& table, std::uint64_t hash) noexcept;
 
 // A record as filed, rebuilt from its slot and overflow bytes.
 struct FiledRecord {

@@ -115,11 +115,12 @@ std::unique_ptr<unsigned char[]> random_slot_record(std::mt19937& random) {
 
 // Where two slot images differ in what filing and lookups read: the slot's
 // header, its text bytes as far as they are used (the results' blank
-// padding included), and the overflow bytes. Empty when they agree.
+// padding included), the overflow bytes and the key's hash. Empty when
+// they agree.
 std::string image_mismatch(const SlotImage& got, const SlotImage& want) {
   const PackedRecord& a = got.slot;
   const PackedRecord& b = want.slot;
-  if (a.key != b.key) return "key";
+  if (a.key != b.key || got.hash != want.hash) return "key or hash";
   if (std::memcmp(a.selector_length, b.selector_length, sizeof a.selector_length) != 0) {
     return "selector lengths";
   }
