@@ -69,14 +69,12 @@ int open_fifo_for_writing(const std::string& path) {
   throw std::runtime_error("no reader opened " + path);
 }
 
-// Reads a FIFO to its end once a writer has opened it.
-std::string read_fifo(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
+// What is waiting in a FIFO's buffer, without blocking.
+std::string read_waiting(int fd) {
   std::string bytes;
   char block[4096];
   ssize_t got = 0;
   while ((got = ::read(fd, block, sizeof block)) > 0) bytes.append(block, got);
-  ::close(fd);
   return bytes;
 }
 
@@ -114,10 +112,16 @@ TEST(ToolOutput, AFifoIsWrittenIntoAndStaysAFifo) {
   CurrentScratchDir dir;
   write_bytes("r.csv", TABLE);
   ASSERT_EQ(::mkfifo("out.fifo", 0600), 0);
-  RunningProgram build(tool_argv({"build", "r.csv", "-o", "out.fifo", "--tag", "R"}));
-  EXPECT_EQ(read_fifo("out.fifo"), built());
-  const ToolRun run = build.wait();
+  // The read end is open before build starts, so its open for writing
+  // never waits, and the file (161 bytes) fits the FIFO's buffer; a build
+  // that replaced the FIFO instead leaves nothing to read, and no one
+  // waits for ever.
+  const int fd = ::open("out.fifo", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  const ToolRun run = run_tool({"build", "r.csv", "-o", "out.fifo", "--tag", "R"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(read_waiting(fd), built());
+  ::close(fd);
   EXPECT_EQ(file_type("out.fifo"), S_IFIFO);
   expect_no_temporary_file();
 }
