@@ -39,11 +39,8 @@ void look_up(const RateStore& store, const Triple& triple, const Selectors& s,
 std::vector<RateKey> keys_of(const RateStore& before, const RateStore& after) {
   std::vector<RateKey> keys;
   keys.reserve(filed_record_count(before) + filed_record_count(after));
-  const auto add = [&](std::size_t, const RateRecord& r) {
-    keys.push_back(make_rate_key(r.category, r.subcategory, r.code));
-  };
-  for_each_filed_record(before, add);
-  for_each_filed_record(after, add);
+  append_filed_keys(before, keys);
+  append_filed_keys(after, keys);
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   return keys;
@@ -114,6 +111,10 @@ void for_each_answer_change(const RateStore& before, const RateStore& after,
   KeyCandidates candidates;
   AnswerChange change;
   for (const RateKey key : keys_of(before, after)) {
+    // The same records in the same order answer every lookup of the key
+    // alike (their triples are in both stores' sets); told from the slots,
+    // without rebuilding the records, labels and all.
+    if (key_records_alike(before, after, key)) continue;
     key_records(before, key, old_records);
     key_records(after, key, new_records);
     // The most common key by far: one record on each side, answering

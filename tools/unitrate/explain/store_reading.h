@@ -37,4 +37,16 @@ void for_each_filed_record(const RateStore& store, Visit&& visit) {
 // lookup walks them), into `out`, which is emptied first.
 void key_records(const RateStore& store, RateKey key, std::vector<RateRecord>& out);
 
+// Appends the key of every record filed to `keys`, in no particular order
+// (read from the slots alone: no record is rebuilt).
+void append_filed_keys(const RateStore& store, std::vector<RateKey>& keys);
+
+// Whether both stores file the same records under `key`, in the same
+// order: the same triples, selectors, statuses, result texts, result codes
+// and values (bit for bit), told from the slots without rebuilding the
+// records. False also where the slots alone do not tell (a record whose key
+// does not give back its triple, a long list): the caller then compares the
+// records themselves.
+bool key_records_alike(const RateStore& before, const RateStore& after, RateKey key);
+
 }  // namespace unitrate::tool
