@@ -110,7 +110,16 @@ void for_each_answer_change(const RateStore& before, const RateStore& after,
   std::vector<RateRecord> new_records;
   KeyCandidates candidates;
   AnswerChange change;
-  for (const RateKey key : keys_of(before, after)) {
+  const std::vector<RateKey> keys = keys_of(before, after);
+  // Keys ascend, their records lie anywhere: the tags of the keys a little
+  // ahead are asked for while this one is compared.
+  constexpr std::size_t AHEAD = 16;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const RateKey key = keys[k];
+    if (k + AHEAD < keys.size()) {
+      prefetch_key(before, keys[k + AHEAD]);
+      prefetch_key(after, keys[k + AHEAD]);
+    }
     // The same records in the same order answer every lookup of the key
     // alike (their triples are in both stores' sets); told from the slots,
     // without rebuilding the records, labels and all.

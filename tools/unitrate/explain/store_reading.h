@@ -49,4 +49,8 @@ void append_filed_keys(const RateStore& store, std::vector<RateKey>& keys);
 // records themselves.
 bool key_records_alike(const RateStore& before, const RateStore& after, RateKey key);
 
+// A hint that the records of `key` are read soon: their memory is asked
+// for now, so that the walk over many keys does not wait for each in turn.
+void prefetch_key(const RateStore& store, RateKey key) noexcept;
+
 }  // namespace unitrate::tool
