@@ -1,6 +1,7 @@
 #include "explain/store_reading.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "store/packed_record.h"
@@ -24,8 +25,8 @@ bool slots_alike(const PackedRecord& a, const PackedRecord& b) {
   if (std::memcmp(a.selector_length, b.selector_length, sizeof a.selector_length) != 0 ||
       a.status != b.status || a.result_text_length != b.result_text_length ||
       a.result_code_length != b.result_code_length ||
-      std::memcmp(&a.value1, &b.value1, sizeof a.value1) != 0 ||
-      std::memcmp(&a.value2, &b.value2, sizeof a.value2) != 0) {
+      std::bit_cast<std::uint32_t>(a.value1) != std::bit_cast<std::uint32_t>(b.value1) ||
+      std::bit_cast<std::uint32_t>(a.value2) != std::bit_cast<std::uint32_t>(b.value2)) {
     return false;
   }
   return same_bytes(a, b, 0, result_text_offset(a)) &&
