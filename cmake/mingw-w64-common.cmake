@@ -29,4 +29,16 @@ endif()
 set(Boost_INCLUDE_DIR "${unitrate_boost_root}" CACHE PATH "Boost headers for the cross build")
 set(Boost_NO_BOOST_CMAKE ON CACHE BOOL "")
 
+# The same for CLI11 (header-only), which the tool uses: a directory that
+# holds only a link to /usr/include/CLI. Its package file would name
+# /usr/include, so tools/unitrate makes an imported target of this
+# directory instead.
+set(UNITRATE_HOST_CLI11 "/usr/include/CLI" CACHE PATH "CLI11 headers of the build machine")
+set(unitrate_cli11_root "${CMAKE_BINARY_DIR}/host-cli11")
+if(NOT EXISTS "${unitrate_cli11_root}/CLI/CLI.hpp")
+  file(MAKE_DIRECTORY "${unitrate_cli11_root}")
+  file(CREATE_LINK "${UNITRATE_HOST_CLI11}" "${unitrate_cli11_root}/CLI" SYMBOLIC)
+endif()
+set(UNITRATE_CLI11_INCLUDE_DIR "${unitrate_cli11_root}" CACHE PATH "CLI11 headers for the cross build")
+
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh")

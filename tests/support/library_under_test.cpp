@@ -7,42 +7,80 @@
 #include <stdexcept>
 #include <string>
 
-#include <dlfcn.h>
-#include <unistd.h>
+#if defined(_WIN32)
+#  include <windows.h>
+
+#  include "support/beside_program.h"
+#else
+#  include <dlfcn.h>
+#  include <unistd.h>
+#endif
 
 namespace unitrate::testing {
 
 namespace {
+
+// The few calls of the system's dynamic loader.
+#if defined(_WIN32)
+constexpr const char* LIBRARY_SUFFIX = ".dll";
+// The Windows test programs are built beside unitrate.dll, which
+// UNITRATE_LIBRARY_PATH names.
+std::string built_library() { return beside_program(UNITRATE_LIBRARY_PATH); }
+void* open_library(const std::string& path) { return LoadLibraryA(path.c_str()); }
+std::string open_error() { return "LoadLibrary: error " + std::to_string(GetLastError()); }
+bool close_library(void* handle) { return FreeLibrary(static_cast<HMODULE>(handle)) != 0; }
+void* entry_point(void* handle, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+bool is_loaded_from(const std::string& path) { return GetModuleHandleA(path.c_str()) != nullptr; }
+#else
+constexpr const char* LIBRARY_SUFFIX = ".so";
+std::string built_library() { return UNITRATE_LIBRARY_PATH; }
+void* open_library(const std::string& path) {
+  return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+std::string open_error() { return std::string("dlopen: ") + ::dlerror(); }
+bool close_library(void* handle) { return ::dlclose(handle) == 0; }
+void* entry_point(void* handle, const char* name) { return ::dlsym(handle, name); }
+bool is_loaded_from(const std::string& path) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find(path) != std::string::npos) return true;
+  }
+  return false;
+}
+#endif
 
 std::string fresh_copy_of_library(const std::string& path) {
   namespace fs = std::filesystem;
   static std::atomic<int> counter{0};
   const fs::path copy =
       fs::temp_directory_path() / ("libunitrate-under-test-" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(counter++) + ".so");
+                                   std::to_string(counter++) + LIBRARY_SUFFIX);
   fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
   return copy.string();
 }
 
 }  // namespace
 
-LibraryUnderTest::LibraryUnderTest() : LibraryUnderTest(UNITRATE_LIBRARY_PATH) {}
+LibraryUnderTest::LibraryUnderTest() : LibraryUnderTest(built_library()) {}
 
 LibraryUnderTest::LibraryUnderTest(const std::string& path) : path_(fresh_copy_of_library(path)) {
   open();
 }
 
 LibraryUnderTest::~LibraryUnderTest() {
-  if (handle_ != nullptr) ::dlclose(handle_);
+  if (handle_ != nullptr) close_library(handle_);
   std::error_code ignored;
   std::filesystem::remove(path_, ignored);
 }
 
 void LibraryUnderTest::open() {
-  handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + ::dlerror());
-  load_ = reinterpret_cast<LoadFunction>(::dlsym(handle_, "load_unit_rate_data"));
-  lookup_ = reinterpret_cast<LookupFunction>(::dlsym(handle_, "get_unit_rate_data"));
+  handle_ = open_library(path_);
+  if (handle_ == nullptr) throw std::runtime_error(open_error());
+  load_ = reinterpret_cast<LoadFunction>(entry_point(handle_, "load_unit_rate_data"));
+  lookup_ = reinterpret_cast<LookupFunction>(entry_point(handle_, "get_unit_rate_data"));
   if (load_ == nullptr || lookup_ == nullptr) throw std::runtime_error("entry point missing");
 }
 
@@ -51,7 +89,7 @@ int LibraryUnderTest::load(const char* expected_tag, int metric, int mode, int s
 }
 
 void LibraryUnderTest::unload() {
-  if (::dlclose(handle_) != 0) throw std::runtime_error("dlclose failed");
+  if (!close_library(handle_)) throw std::runtime_error("unloading the library failed");
   handle_ = nullptr;
   load_ = nullptr;
   lookup_ = nullptr;
@@ -59,14 +97,7 @@ void LibraryUnderTest::unload() {
 
 void LibraryUnderTest::reload() { open(); }
 
-bool LibraryUnderTest::is_mapped() const {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    if (line.find(path_) != std::string::npos) return true;
-  }
-  return false;
-}
+bool LibraryUnderTest::is_mapped() const { return is_loaded_from(path_); }
 
 LookupOutputs::LookupOutputs() : value1(0), value2(0) {
   text.fill(TEXT_FILL);

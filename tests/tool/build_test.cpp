@@ -249,6 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolBuildRejects, ::testing::ValuesIn(BAD_INPUTS
 TEST(ToolBuild, RejectsBadOptionsAndMissingFilesWithoutWriting) {
   CurrentScratchDir dir;
   write_bytes("rates.csv", "category,subcategory,code\n1,2,3\n");
+  std::filesystem::create_directory("sub");
   const struct {
     std::vector<std::string> arguments;
     std::string message;
@@ -261,6 +262,8 @@ TEST(ToolBuild, RejectsBadOptionsAndMissingFilesWithoutWriting) {
        "unitrate: missing.csv: cannot open: No such file or directory"},
       {{"build", "rates.csv", "-o", "no/such/dir/UCE.DAT", "--tag", "A"},
        "unitrate: no/such/dir/UCE.DAT: cannot create a temporary file beside it"},
+      // The rename fails; the temporary file goes.
+      {{"build", "rates.csv", "-o", "sub", "--tag", "A"}, "unitrate: sub: cannot replace: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -269,17 +272,29 @@ TEST(ToolBuild, RejectsBadOptionsAndMissingFilesWithoutWriting) {
     EXPECT_THAT(run.err, StartsWith(c.message));
     EXPECT_EQ(lines_of(run.err).size(), 1U);
   }
-  EXPECT_EQ(directory_names(), std::vector<std::string>{"rates.csv"});
+  EXPECT_EQ(directory_names(), (std::vector<std::string>{"rates.csv", "sub"}));
+  EXPECT_TRUE(std::filesystem::is_empty("sub"));
 }
 
+// Replacing a file keeps its permissions, a read-only file's too: the
+// new file takes the old one's name whatever its mode, as rename does (on
+// Windows the read-only attribute is the one permission there is).
 TEST(ToolBuild, ReplacingKeepsTheFilesPermissions) {
+  namespace fs = std::filesystem;
   CurrentScratchDir dir;
   write_bytes("rates.csv", "category,subcategory,code\n1,2,3\n");
-  write_bytes("UCE.DAT", "old");
-  std::filesystem::permissions("UCE.DAT", std::filesystem::perms(0640));
-  ASSERT_EQ(run_tool({"build", "rates.csv", "-o", "UCE.DAT", "--tag", "A"}).exit_status, 0);
-  EXPECT_EQ(read_bytes("UCE.DAT").size(), 8U + 153U);
-  EXPECT_EQ(std::filesystem::status("UCE.DAT").permissions(), std::filesystem::perms(0640));
+  for (const fs::perms mode : {fs::perms(0640), fs::perms(0444)}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    write_bytes("UCE.DAT", "old");
+    fs::permissions("UCE.DAT", mode);
+    const fs::perms before = fs::status("UCE.DAT").permissions();
+    const ToolRun run = run_tool({"build", "rates.csv", "-o", "UCE.DAT", "--tag", "A"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(read_bytes("UCE.DAT").size(), 8U + 153U);
+    EXPECT_EQ(fs::status("UCE.DAT").permissions(), before);
+    fs::permissions("UCE.DAT", fs::perms::owner_write, fs::perm_options::add);
+  }
+  EXPECT_EQ(directory_names(), (std::vector<std::string>{"UCE.DAT", "rates.csv"}));
 }
 
 }  // namespace

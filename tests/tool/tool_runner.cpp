@@ -8,13 +8,142 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#if defined(_WIN32)
+#  include <windows.h>
+
+#  include "support/beside_program.h"
+#else
+#  include <fcntl.h>
+#  include <signal.h>
+#  include <sys/resource.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
+#endif
 
 namespace unitrate::testing {
+
+std::vector<std::string> tool_argv(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{UNITRATE_TOOL_PATH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
+}
+
+#if defined(_WIN32)
+
+namespace {
+
+// An unnamed temporary file for one of the child's standard streams; it
+// goes away when the handle is closed.
+class StreamFile {
+ public:
+  StreamFile() {
+    char directory[MAX_PATH];
+    char path[MAX_PATH];
+    if (GetTempPathA(MAX_PATH, directory) == 0 ||
+        GetTempFileNameA(directory, "urt", 0, path) == 0) {
+      throw std::runtime_error("GetTempFileName failed");
+    }
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    handle_ = CreateFileA(
+        path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("CreateFile failed");
+  }
+  ~StreamFile() { CloseHandle(handle_); }
+  StreamFile(const StreamFile&) = delete;
+  StreamFile& operator=(const StreamFile&) = delete;
+
+  HANDLE handle() const { return handle_; }
+  // Writes `bytes` and goes back to the start, for the child to read.
+  void fill(const std::string& bytes) const {
+    DWORD written = 0;
+    if (!bytes.empty() &&
+        (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+         written != bytes.size())) {
+      throw std::runtime_error("WriteFile failed");
+    }
+    SetFilePointer(handle_, 0, nullptr, FILE_BEGIN);
+  }
+  std::string content() const {
+    SetFilePointer(handle_, 0, nullptr, FILE_BEGIN);
+    std::string content;
+    char block[4096];
+    DWORD got = 0;
+    while (ReadFile(handle_, block, sizeof block, &got, nullptr) && got > 0) {
+      content.append(block, got);
+    }
+    return content;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// One argument as the C runtime's start-up code splits a command line:
+// quoted when it holds blanks or quotes or is empty, with the backslashes
+// before a quote doubled.
+std::string quoted_argument(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+    return argument;
+  }
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, '\\');
+  return quoted + '"';
+}
+
+}  // namespace
+
+// The Windows test program is built beside unitrate.exe, which
+// UNITRATE_TOOL_PATH names. There is no RLIMIT_FSIZE to set, and the
+// tests that act on a running program (signals, a terminal) are for POSIX
+// systems only: RunningProgram has no Windows form.
+ToolRun run_tool(const std::vector<std::string>& arguments, const RunSetup& setup) {
+  if (setup.file_size_limit >= 0) throw std::logic_error("no file size limit on Windows");
+  const std::string tool = beside_program(UNITRATE_TOOL_PATH);
+  std::string command_line = quoted_argument(tool);
+  for (const std::string& argument : arguments) command_line += " " + quoted_argument(argument);
+
+  StreamFile in;
+  in.fill(setup.input);
+  StreamFile out;
+  StreamFile err;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in.handle();
+  startup.hStdOutput = setup.stdout_to_input ? in.handle() : out.handle();
+  startup.hStdError = err.handle();
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(tool.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &process)) {
+    throw std::runtime_error("CreateProcess failed for " + tool);
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+
+  ToolRun run;
+  // An exception that ends the process leaves its code (0xC0000005 and the
+  // like) as the exit code.
+  run.exit_status = code >= 0xC0000000U ? -1 : static_cast<int>(code);
+  if (!setup.stdout_to_input) run.out = out.content();
+  run.err = err.content();
+  return run;
+}
+
+#else
 
 namespace {
 
@@ -29,12 +158,6 @@ std::string temporary_file(const std::string& content) {
 }
 
 }  // namespace
-
-std::vector<std::string> tool_argv(const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv{UNITRATE_TOOL_PATH};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return argv;
-}
 
 RunningProgram::RunningProgram(const std::vector<std::string>& arguments, const RunSetup& setup)
     : out_path_(temporary_file("")), err_path_(temporary_file("")) {
@@ -95,6 +218,8 @@ ToolRun run_tool(const std::vector<std::string>& arguments, const RunSetup& setu
   if (setup.stdout_to_input) run.out.clear();
   return run;
 }
+
+#endif
 
 ToolRun run_tool_on_input(const std::vector<std::string>& arguments, const std::string& input) {
   RunSetup setup;

@@ -10,6 +10,7 @@
 
 #include "cli/command_suggestion.h"
 #include "cli/command_table.h"
+#include "io/platform_files.h"
 #include "io/signal_cleanup.h"
 #include "tool_error.h"
 
@@ -30,6 +31,9 @@ std::string_view named_command(int argc, char** argv) {
 int run(int argc, char** argv) {
   CLI::App app{"unitrate: build, inspect, check and query rate files (UCE.DAT)", "unitrate"};
   app.set_version_flag("-V,--version", std::string("unitrate ") + UNITRATE_VERSION);
+  // Options are spelt --name on every system: CLI11 would also take
+  // "/name" on Windows, which makes a path such as /data/rates.csv an option.
+  app.allow_windows_style_options(false);
   app.footer(
       "Run 'unitrate help COMMAND' or 'unitrate COMMAND --help' for a command's options.\n"
       "Every command takes -q/--quiet (errors only); - names standard input or output.\n"
@@ -73,6 +77,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   unitrate::tool::install_signal_cleanup();
+  unitrate::tool::use_binary_standard_streams();
   try {
     return run(argc, argv);
   } catch (const unitrate::tool::ToolError& e) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/platform_files.h"
 #include "io/signal_cleanup.h"
 #include "tool_error.h"
 
@@ -20,6 +21,10 @@ namespace fs = std::filesystem;
 // `path` with every symbolic link in its last component followed, as far
 // as the links go (a link to a name not yet taken gives that name).
 std::string resolve_links(std::string path) {
+#if defined(_WIN32)
+  // Making links takes a privilege on Windows; a name is written as given.
+  return path;
+#else
   for (int depth = 0; depth < 40; ++depth) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
@@ -31,6 +36,7 @@ std::string resolve_links(std::string path) {
     path = next.is_absolute() ? target : (fs::path(path).parent_path() / next).string();
   }
   fail(path + ": too many levels of symbolic links");
+#endif
 }
 
 mode_t mode_for(const std::string& path) {
@@ -44,21 +50,24 @@ mode_t mode_for(const std::string& path) {
 }
 
 void sync_directory_of(const std::string& path) {
+#if !defined(_WIN32)  // Windows: MoveFileEx wrote the rename through
   const fs::path directory = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : ".";
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);  // best effort: the rename is done either way
   ::close(fd);
+#else
+  static_cast<void>(path);
+#endif
 }
 
 }  // namespace
 
 FileIdentity output_identity(const std::string& path) {
-  struct stat status {};
-  const int result = path == "-" ? ::fstat(STDOUT_FILENO, &status) : ::stat(path.c_str(), &status);
-  if (result != 0) return {};
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-          true};
+  FileIdentity identity;
+  identity.known = path == "-" ? file_number_of(STDOUT_FILENO, identity.device, identity.inode)
+                               : file_number_of(path, identity.device, identity.inode);
+  return identity;
 }
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
@@ -73,7 +82,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
     if (S_ISDIR(status.st_mode)) fail(path + ": is a directory, not a file");
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    fd_ = ::open(path.c_str(), write_only_open_flags());
     if (fd_ < 0) fail(path + ": cannot open for writing: " + errno_text());
     return;
   }
@@ -88,7 +97,9 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     temporary_.clear();
     fail(path + ": cannot create a temporary file beside it: " + errno_text());
   }
-  if (::fchmod(fd_, mode_for(target_)) != 0) fail_write(errno_text());
+  if (const std::error_code error = set_file_mode(fd_, mode_for(target_))) {
+    fail_write(error_text(error));
+  }
 }
 
 OutputFile::~OutputFile() { discard(); }
@@ -97,7 +108,7 @@ void OutputFile::discard() {
   if (fd_ >= 0 && owned_) ::close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
+    remove_file(temporary_);
     forget_temporary_file();
     temporary_.clear();
   }
@@ -130,12 +141,12 @@ void OutputFile::commit() {
     fd_ = -1;
     return;
   }
-  if (::fsync(fd_) != 0) fail_write(errno_text());
+  if (const std::error_code error = sync_file(fd_)) fail_write(error_text(error));
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) fail_write(errno_text());
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    const std::string reason = errno_text();
+  if (const std::error_code error = rename_replacing(temporary_, target_)) {
+    const std::string reason = error_text(error);
     discard();
     fail(path_ + ": cannot replace: " + reason + "; " + path_ + " is left as it was");
   }

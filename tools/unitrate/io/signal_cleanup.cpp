@@ -10,6 +10,19 @@
 
 namespace unitrate::tool {
 
+#if defined(_WIN32)
+
+// Windows has none of these signals. Ctrl-C ends the program there, and a
+// temporary file being written at that moment stays behind (named
+// .NAME.tmp-XXXXXX beside its target); the target is left as it was.
+void install_signal_cleanup() {}
+
+int create_remembered_temporary_file(char* pattern) { return ::mkstemp(pattern); }
+
+void forget_temporary_file() {}
+
+#else
+
 namespace {
 
 // The one place the handler can reach: the name of the temporary file, if
@@ -72,5 +85,7 @@ int create_remembered_temporary_file(char* pattern) {
 void forget_temporary_file() {
   with_signals_blocked([] { temporary_path[0] = '\0'; });
 }
+
+#endif
 
 }  // namespace unitrate::tool
