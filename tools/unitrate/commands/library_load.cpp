@@ -1,11 +1,15 @@
 #include "commands/library_load.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
+#if !defined(_WIN32)
+#  include <fcntl.h>
+#  include <unistd.h>
+#endif
 
+#include "io/platform_files.h"
 #include "tool_error.h"
 #include "unitrate.h"
 
@@ -17,9 +21,28 @@ namespace fs = std::filesystem;
 
 constexpr const char* LIBRARY_FILE_NAME = "UCE.DAT";
 
-// Changes back to the directory that was current when it was made.
+// Changes back to the directory that was current when it was made: by
+// an open descriptor, which a rename of the directory does not upset, or
+// on Windows, which has no fchdir, by its path.
 class DirectoryReturn {
  public:
+#if defined(_WIN32)
+  DirectoryReturn() {
+    std::error_code error;
+    previous_ = fs::current_path(error);
+    if (error) fail("cannot find the current directory: " + error_text(error));
+  }
+  ~DirectoryReturn() {
+    std::error_code ignored;
+    if (!previous_.empty()) fs::current_path(previous_, ignored);
+  }
+  void go_back() {
+    std::error_code error;
+    fs::current_path(previous_, error);
+    previous_.clear();
+    if (error) fail("cannot change back to the working directory: " + error_text(error));
+  }
+#else
   DirectoryReturn() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ < 0) fail("cannot open the current directory: " + errno_text());
   }
@@ -29,8 +52,6 @@ class DirectoryReturn {
       ::close(fd_);
     }
   }
-  DirectoryReturn(const DirectoryReturn&) = delete;
-  DirectoryReturn& operator=(const DirectoryReturn&) = delete;
 
   // Goes back now; fails if that is not possible.
   void go_back() {
@@ -40,9 +61,16 @@ class DirectoryReturn {
     fd_ = -1;
     if (!back) fail("cannot change back to the working directory: " + reason);
   }
+#endif
+  DirectoryReturn(const DirectoryReturn&) = delete;
+  DirectoryReturn& operator=(const DirectoryReturn&) = delete;
 
  private:
+#if defined(_WIN32)
+  fs::path previous_;
+#else
   int fd_;
+#endif
 };
 
 // A temporary directory holding only a link named UCE.DAT, removed again.
@@ -52,16 +80,18 @@ class LinkDirectory {
     std::error_code error;
     fs::path base = fs::temp_directory_path(error);
     if (error) base = "/tmp";
-    std::string pattern = (base / "unitrate-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      fail("cannot create a temporary directory in " + base.string() + ": " + errno_text());
-    }
-    directory_ = pattern;
-    const fs::path link = directory_ / LIBRARY_FILE_NAME;
-    fs::create_symlink(target, link, error);
+    std::string made;
+    error = make_temporary_directory(base.string(), "unitrate-", made);
     if (error) {
+      fail("cannot create a temporary directory in " + base.string() + ": " + error_text(error));
+    }
+    directory_ = made;
+    const fs::path link = directory_ / LIBRARY_FILE_NAME;
+    error = link_file(target.string(), link.string());
+    if (error) {
+      const std::string reason = error_text(error);
       fs::remove(directory_, error);
-      fail(link.string() + ": cannot create a link to " + target.string() + ": " + error.message());
+      fail(link.string() + ": cannot create a link to " + target.string() + ": " + reason);
     }
   }
   ~LinkDirectory() {
@@ -79,17 +109,17 @@ class LinkDirectory {
 };
 
 void change_to(const fs::path& directory) {
-  if (::chdir(directory.c_str()) != 0) {
-    fail(directory.string() + ": cannot change to this directory: " + errno_text());
-  }
+  std::error_code error;
+  fs::current_path(directory, error);
+  if (error) fail(directory.string() + ": cannot change to this directory: " + error_text(error));
 }
 
 }  // namespace
 
 int load_through_library(const std::string& path, const std::string& tag, int metric, int mode) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail(path + ": cannot open: " + errno_text());
-  ::close(fd);
+  std::FILE* const file_check = std::fopen(path.c_str(), "rb");
+  if (file_check == nullptr) fail(path + ": cannot open: " + errno_text());
+  std::fclose(file_check);
 
   std::error_code error;
   const fs::path file = fs::absolute(path, error);

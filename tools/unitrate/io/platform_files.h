@@ -12,6 +12,11 @@ namespace unitrate::tool {
 // into "\r\n" and end at a Ctrl-Z byte; elsewhere this does nothing.
 void use_binary_standard_streams();
 
+// The open() flags that read a file as bytes: on Windows binary mode (in
+// text mode reads drop CRs and stop at a Ctrl-Z byte), elsewhere closed
+// on exec.
+int read_only_open_flags();
+
 // The open() flags that write into an existing file that is not a
 // regular one (a device, a FIFO): binary mode on Windows, elsewhere closed
 // on exec and never made the controlling terminal.
@@ -32,6 +37,16 @@ std::error_code rename_replacing(const std::string& from, const std::string& to)
 
 // Removes the file at `path`, a read-only one too (unlink).
 std::error_code remove_file(const std::string& path);
+
+// Makes a new directory in `parent` whose name begins with `prefix` and
+// ends in six random characters (mkdtemp), and names it in `made`.
+std::error_code make_temporary_directory(const std::string& parent, const std::string& prefix,
+                                         std::string& made);
+
+// Makes `link` another name of the existing file `target`: a symbolic
+// link. Windows lets only privileged users make those, so there it is a
+// hard link, or where that cannot be (another volume) a copy.
+std::error_code link_file(const std::string& target, const std::string& link);
 
 // Why the operating system's last call failed: errno, or on Windows
 // GetLastError, which the system's own calls (CreateFile and the like)

@@ -2,11 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/platform_files.h"
 #include "tool_error.h"
 
 namespace unitrate::tool {
@@ -22,8 +25,15 @@ StreamInput::StreamInput(const std::string& path) : buffer_(BLOCK_SIZE) {
     return;
   }
   name_ = path;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) fail(path + ": cannot open: " + errno_text());
+  fd_ = ::open(path.c_str(), read_only_open_flags());
+  if (fd_ < 0) {
+    const std::string reason = errno_text();
+    // Windows refuses to open a directory at all.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+      fail(path + ": cannot read: it is a directory");
+    fail(path + ": cannot open: " + reason);
+  }
   owned_ = true;
   struct stat info {};
   if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
