@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/fixture_file.h"
@@ -10,6 +11,14 @@
 
 namespace unitrate::testing {
 namespace {
+
+// The Windows cross build has no RE2, and so no --grep, which then fails
+// by name; the native build always has it.
+#if defined(UNITRATE_TOOL_HAS_RE2) && !UNITRATE_TOOL_HAS_RE2
+constexpr bool HAS_GREP = false;
+#else
+constexpr bool HAS_GREP = true;
+#endif
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -117,6 +126,9 @@ TEST(ToolDump, FiltersSelectRecordsByFieldsAndPattern) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
+    if (!HAS_GREP && std::find(c.options.begin(), c.options.end(), "--grep") != c.options.end()) {
+      continue;
+    }
     std::vector<std::string> arguments{"dump", RATE_FILE_NAME};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const ToolRun run = run_tool(arguments);
@@ -138,7 +150,10 @@ TEST(ToolDump, FiltersSelectRecordsByFieldsAndPattern) {
 
   const ToolRun bad_pattern = run_tool({"dump", RATE_FILE_NAME, "--grep", "a("});
   EXPECT_EQ(bad_pattern.exit_status, 2);
-  EXPECT_THAT(bad_pattern.err, ::testing::StartsWith("unitrate: --grep \"a(\": missing )"));
+  EXPECT_THAT(bad_pattern.err,
+              ::testing::StartsWith(HAS_GREP ? "unitrate: --grep \"a(\": missing )"
+                                             : "unitrate: --grep: this build of unitrate has no "
+                                               "regular expressions"));
   EXPECT_EQ(bad_pattern.out, "");
   EXPECT_EQ(run_tool({"dump", RATE_FILE_NAME, "--category", "x"}).exit_status, 2);
 }

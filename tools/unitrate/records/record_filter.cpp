@@ -4,7 +4,14 @@
 #include <string_view>
 #include <utility>
 
-#include <re2/re2.h>
+#if UNITRATE_TOOL_HAS_RE2
+#  include <re2/re2.h>
+#else
+// Never made in a build without RE2; complete for the unique_ptr's deleter.
+namespace re2 {
+class RE2 {};
+}  // namespace re2
+#endif
 
 #include "formats/json_text.h"
 #include "store/trim_blanks.h"
@@ -31,12 +38,16 @@ RecordFilter::RecordFilter(RecordFilterOptions options) : options_(std::move(opt
     for (std::string& value : values) value = std::string(trim_blanks(value));
   }
   if (!options_.pattern.empty()) {
+#if UNITRATE_TOOL_HAS_RE2
     RE2::Options re2_options;
     re2_options.set_log_errors(false);
     pattern_ = std::make_unique<re2::RE2>(options_.pattern, re2_options);
     if (!pattern_->ok()) {
       fail("--grep " + json_quoted(options_.pattern) + ": " + pattern_->error());
     }
+#else
+    fail("--grep: this build of unitrate has no regular expressions (it was built without RE2)");
+#endif
   }
   empty_ = options_.categories.empty() && options_.codes.empty() &&
            options_.subcategories.empty() && options_.statuses.empty() && !pattern_ &&
@@ -58,9 +69,11 @@ bool RecordFilter::matches(const RateRecord& r) const {
   }
   if (!pattern_) return true;
   bool found = false;
+#if UNITRATE_TOOL_HAS_RE2
   for_each_text_field(r, [&](std::string_view text) {
     found = found || RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *pattern_);
   });
+#endif
   return found;
 }
 
