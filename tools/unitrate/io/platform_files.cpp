@@ -9,9 +9,9 @@
 #  include <windows.h>
 #else
 #  include <fcntl.h>
-#  include <stdlib.h>
 #  include <sys/stat.h>
 #  include <unistd.h>
+#  include <cstdlib>
 #endif
 
 namespace unitrate::tool {

@@ -30,8 +30,9 @@ StreamInput::StreamInput(const std::string& path) : buffer_(BLOCK_SIZE) {
     const std::string reason = errno_text();
     // Windows refuses to open a directory at all.
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
+    if (std::filesystem::is_directory(path, ignored)) {
       fail(path + ": cannot read: it is a directory");
+    }
     fail(path + ": cannot open: " + reason);
   }
   owned_ = true;
