@@ -2,24 +2,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/platform_files.h"
 #include "io/stream_input.h"
 #include "tool_error.h"
 
 namespace unitrate::tool {
-
-namespace {
-
-FileIdentity identity_of(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-          true};
-}
-
-}  // namespace
 
 InputFile::InputFile(const std::string& name, const std::string& display_name)
     : buffer_(new char[BLOCK_SIZE]) {
@@ -29,8 +23,15 @@ InputFile::InputFile(const std::string& name, const std::string& display_name)
     owned_ = false;
   } else {
     name_ = name;
-    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) fail(name_ + ": cannot open: " + errno_text());
+    fd_ = ::open(name.c_str(), read_only_open_flags());
+    if (fd_ < 0) {
+      const std::string reason = errno_text();
+      // Windows refuses to open a directory at all.
+      std::error_code ignored;
+      if (std::filesystem::is_directory(name, ignored))
+        fail(name_ + ": is a directory, not a file");
+      fail(name_ + ": cannot open: " + reason);
+    }
   }
   if (!display_name.empty()) name_ = display_name;
   struct stat status {};
@@ -39,7 +40,7 @@ InputFile::InputFile(const std::string& name, const std::string& display_name)
       if (owned_) ::close(fd_);
       fail(name_ + ": is a directory, not a file");
     }
-    identity_ = identity_of(status);
+    identity_.known = file_number_of(fd_, identity_.device, identity_.inode);
     if (S_ISREG(status.st_mode)) size_hint_ = static_cast<std::uint64_t>(status.st_size);
   }
 }
@@ -68,9 +69,9 @@ std::size_t InputFile::available(std::size_t want) {
 }
 
 FileIdentity identity_of_path(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return {};
-  return identity_of(status);
+  FileIdentity identity;
+  identity.known = file_number_of(path, identity.device, identity.inode);
+  return identity;
 }
 
 FileIdentity input_identity_of(const std::string& name) {

@@ -58,6 +58,32 @@ void use_binary_standard_streams() {
 
 int read_only_open_flags() { return _O_RDONLY | _O_BINARY; }
 
+namespace {
+
+bool file_number_of_handle(HANDLE handle, std::uint64_t& device, std::uint64_t& file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return false;
+  device = info.dwVolumeSerialNumber;
+  file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+}  // namespace
+
+bool file_number_of(int fd, std::uint64_t& device, std::uint64_t& file) {
+  return file_number_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), device, file);
+}
+
+bool file_number_of(const std::string& path, std::uint64_t& device, std::uint64_t& file) {
+  // No access asked for, only the file's attributes; directories too.
+  const HANDLE handle = CreateFileW(wide_name(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const bool found = file_number_of_handle(handle, device, file);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  return found;
+}
+
 std::error_code set_file_mode(int fd, unsigned mode) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   FILE_BASIC_INFO info{};
@@ -137,7 +163,23 @@ std::error_code last_system_error() { return last_windows_error(); }
 
 void use_binary_standard_streams() {}
 
-int read_only_open_flags() { return O_RDONLY | O_CLOEXEC; }
+int read_only_open_flags() { return O_RDONLY | O_CLOEXEC | O_NOCTTY; }
+
+bool file_number_of(int fd, std::uint64_t& device, std::uint64_t& file) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return false;
+  device = static_cast<std::uint64_t>(status.st_dev);
+  file = static_cast<std::uint64_t>(status.st_ino);
+  return true;
+}
+
+bool file_number_of(const std::string& path, std::uint64_t& device, std::uint64_t& file) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  device = static_cast<std::uint64_t>(status.st_dev);
+  file = static_cast<std::uint64_t>(status.st_ino);
+  return true;
+}
 
 std::error_code set_file_mode(int fd, unsigned mode) {
   return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? std::error_code{} : errno_error();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -14,13 +15,19 @@ void use_binary_standard_streams();
 
 // The open() flags that read a file as bytes: on Windows binary mode (in
 // text mode reads drop CRs and stop at a Ctrl-Z byte), elsewhere closed
-// on exec.
+// on exec and never made the controlling terminal.
 int read_only_open_flags();
 
 // The open() flags that write into an existing file that is not a
 // regular one (a device, a FIFO): binary mode on Windows, elsewhere closed
 // on exec and never made the controlling terminal.
 int write_only_open_flags();
+
+// The numbers that tell one file from another: st_dev and st_ino, or on
+// Windows, whose stat gives no file number, the volume's serial number and
+// the file index. False when the file has none (or does not exist).
+bool file_number_of(int fd, std::uint64_t& device, std::uint64_t& file);
+bool file_number_of(const std::string& path, std::uint64_t& device, std::uint64_t& file);
 
 // Gives the open file `fd` the permission bits `mode` (fchmod). Windows
 // has one of them, the read-only attribute, set when the owner may not
