@@ -28,8 +28,9 @@ InputFile::InputFile(const std::string& name, const std::string& display_name)
       const std::string reason = errno_text();
       // Windows refuses to open a directory at all.
       std::error_code ignored;
-      if (std::filesystem::is_directory(name, ignored))
+      if (std::filesystem::is_directory(name, ignored)) {
         fail(name_ + ": is a directory, not a file");
+      }
       fail(name_ + ": cannot open: " + reason);
     }
   }
