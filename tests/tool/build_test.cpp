@@ -262,8 +262,8 @@ TEST(ToolBuild, RejectsBadOptionsAndMissingFilesWithoutWriting) {
        "unitrate: missing.csv: cannot open: No such file or directory"},
       {{"build", "rates.csv", "-o", "no/such/dir/UCE.DAT", "--tag", "A"},
        "unitrate: no/such/dir/UCE.DAT: cannot create a temporary file beside it"},
-      // The rename fails; the temporary file goes.
-      {{"build", "rates.csv", "-o", "sub", "--tag", "A"}, "unitrate: sub: cannot replace: "},
+      {{"build", "rates.csv", "-o", "sub", "--tag", "A"},
+       "unitrate: sub: is a directory, not a file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

@@ -58,6 +58,8 @@ void use_binary_standard_streams() {
 
 int read_only_open_flags() { return _O_RDONLY | _O_BINARY; }
 
+int write_only_open_flags() { return _O_WRONLY | _O_BINARY; }
+
 namespace {
 
 bool file_number_of_handle(HANDLE handle, std::uint64_t& device, std::uint64_t& file) {
@@ -164,6 +166,8 @@ std::error_code last_system_error() { return last_windows_error(); }
 void use_binary_standard_streams() {}
 
 int read_only_open_flags() { return O_RDONLY | O_CLOEXEC | O_NOCTTY; }
+
+int write_only_open_flags() { return O_WRONLY | O_CLOEXEC | O_NOCTTY; }
 
 bool file_number_of(int fd, std::uint64_t& device, std::uint64_t& file) {
   struct stat status {};
