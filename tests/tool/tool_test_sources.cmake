@@ -10,13 +10,13 @@ set(UNITRATE_TOOL_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/query_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stats_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/diff_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/cli_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/streaming_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/cli_test.cpp)
 # End to end on POSIX systems only: signals, FIFOs, devices, links and a
 # terminal.
 set(UNITRATE_TOOL_POSIX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/terminal_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/output_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/output_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/streaming_test.cpp)
 # In process: the tool's parsers and writers, through its static library.
 set(UNITRATE_TOOL_UNIT_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/unit/csv_reader_test.cpp

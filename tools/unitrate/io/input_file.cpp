@@ -77,9 +77,9 @@ FileIdentity identity_of_path(const std::string& path) {
 
 FileIdentity input_identity_of(const std::string& name) {
   if (name != "-") return identity_of_path(name);
-  struct stat status {};
-  if (::fstat(STDIN_FILENO, &status) != 0) return {};
-  return identity_of(status);
+  FileIdentity identity;
+  identity.known = file_number_of(STDIN_FILENO, identity.device, identity.inode);
+  return identity;
 }
 
 }  // namespace unitrate::tool

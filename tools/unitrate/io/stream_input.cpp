@@ -31,7 +31,7 @@ StreamInput::StreamInput(const std::string& path) : buffer_(BLOCK_SIZE) {
     // Windows refuses to open a directory at all.
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
-      fail(path + ": cannot read: it is a directory");
+      fail(path + ": is a directory, not a file");
     }
     fail(path + ": cannot open: " + reason);
   }
