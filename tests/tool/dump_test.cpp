@@ -178,6 +178,7 @@ TEST(ToolDump, WritesNumbersInPlainDecimal) {
   EXPECT_EQ(read_bytes("again.dat"), read_bytes("UCE.DAT"));
 }
 
+#if !defined(_WIN32)  // a shell pipeline with jq, which the Windows test run has not
 // What dump writes in JSON survives a standard JSON tool byte for byte:
 // jq rewrites every line, and build takes its output back to the same
 // file. The old \udcNN form, which jq turns into U+FFFD, still builds.
@@ -203,6 +204,7 @@ TEST(ToolDump, JsonSurvivesJqByteForByte) {
   EXPECT_THAT(run_tool({"dump", "old.dat", "--format", "json"}).out,
               HasSubstr("\"selector1\":{\"hex\":\"4180\"}"));
 }
+#endif
 
 }  // namespace
 }  // namespace unitrate::testing
