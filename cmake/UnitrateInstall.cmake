@@ -41,7 +41,8 @@ install(EXPORT unitrateTargets
 configure_package_config_file(
   "${CMAKE_CURRENT_LIST_DIR}/install/unitrateConfig.cmake.in"
   "${PROJECT_BINARY_DIR}/unitrateConfig.cmake"
-  INSTALL_DESTINATION "${UNITRATE_INSTALL_CMAKEDIR}")
+  INSTALL_DESTINATION "${UNITRATE_INSTALL_CMAKEDIR}"
+  PATH_VARS CMAKE_INSTALL_LIBDIR)
 # 0.x releases may change the interface from one minor version to the next.
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/unitrateConfigVersion.cmake"
   COMPATIBILITY SameMinorVersion)

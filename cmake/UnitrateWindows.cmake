@@ -1,6 +1,14 @@
 # Windows builds: what a DLL (and later an exe) of unitrate needs beyond
 # what CMake gives a MinGW-w64 target.
 
+# The name of the build's ZIP package (cmake/UnitrateWindowsPackage.cmake),
+# by the usual names of the two architectures.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(UNITRATE_WINDOWS_PACKAGE_NAME "unitrate-${PROJECT_VERSION}-win32")
+else()
+  set(UNITRATE_WINDOWS_PACKAGE_NAME "unitrate-${PROJECT_VERSION}-win64")
+endif()
+
 # The import library for the Microsoft linker (link.exe, lld-link),
 # made from a .def file with llvm-dlltool beside MinGW's own
 # lib<name>.dll.a. MinGW's x86 import libraries lack the safe exception

@@ -13,12 +13,6 @@
 #   cpack --config out/windows-x64/CPackConfig.cmake -B DIR
 # scripts/windows-packages.sh builds both.
 
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(UNITRATE_WINDOWS_PACKAGE_ARCH win32)
-else()
-  set(UNITRATE_WINDOWS_PACKAGE_ARCH win64)
-endif()
-
 install(FILES
   "${PROJECT_SOURCE_DIR}/README.md"
   "${PROJECT_SOURCE_DIR}/LICENSE"
@@ -31,8 +25,8 @@ set(CPACK_PACKAGE_VENDOR "the unitrate authors")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
-set(CPACK_SYSTEM_NAME "${UNITRATE_WINDOWS_PACKAGE_ARCH}")
-set(CPACK_PACKAGE_FILE_NAME "unitrate-${PROJECT_VERSION}-${UNITRATE_WINDOWS_PACKAGE_ARCH}")
+# UNITRATE_WINDOWS_PACKAGE_NAME comes from cmake/UnitrateWindows.cmake.
+set(CPACK_PACKAGE_FILE_NAME "${UNITRATE_WINDOWS_PACKAGE_NAME}")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 # The DLL and the tool without their debug information (CMAKE_STRIP, the
 # toolchain's own strip).

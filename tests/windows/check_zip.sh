@@ -1,0 +1,92 @@
+#!/bin/sh
+# Makes the Windows ZIP package of a build with CPack, checks what it
+# holds, unpacks it and uses it as a host would, under Wine: a MinGW host
+# built through its CMake package, a host built with a Microsoft-style
+# toolchain through the same package (which must give it unitrate.lib),
+# and the unitrate tool from its bin/.
+#   check_zip.sh BUILD_DIR SOURCE_DIR TOOLCHAIN_FILE OBJDUMP ZIP_NAME \
+#                [MSVC_TARGET KERNEL32_LIB]
+set -eu
+build_dir="$1"
+source_dir="$2"
+toolchain="$3"
+objdump="$4"
+zip_name="$5"
+msvc_target="${6:-}"
+kernel32_lib="${7:-}"
+run="$source_dir/cmake/run-under-wine.sh"
+work="$(mktemp -d "${TMPDIR:-/tmp}/unitrate-zip-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+cpack --config "$build_dir/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; exit 1; }
+zip="$work/cpack/$zip_name.zip"
+[ -f "$zip" ] || { echo "no $zip_name.zip made" >&2; ls "$work/cpack" >&2; exit 1; }
+
+# Exactly these files, under one top directory named like the package.
+cmake -E tar tf "$zip" | grep -v '/$' | sort >"$work/listing"
+sort >"$work/expected" <<LIST
+$zip_name/CHANGELOG.md
+$zip_name/LICENSE
+$zip_name/README.md
+$zip_name/bin/unitrate.dll
+$zip_name/bin/unitrate.exe
+$zip_name/include/unitrate.h
+$zip_name/lib/cmake/unitrate/unitrateConfig.cmake
+$zip_name/lib/cmake/unitrate/unitrateConfigVersion.cmake
+$zip_name/lib/cmake/unitrate/unitrateTargets-relwithdebinfo.cmake
+$zip_name/lib/cmake/unitrate/unitrateTargets.cmake
+$zip_name/lib/libunitrate.dll.a
+$zip_name/lib/pkgconfig/unitrate.pc
+$zip_name/lib/unitrate.lib
+LIST
+diff -u "$work/expected" "$work/listing" >&2 || { echo "the package holds other files" >&2; exit 1; }
+
+mkdir "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$zip")
+package="$work/unpacked/$zip_name"
+for binary in bin/unitrate.dll bin/unitrate.exe; do
+  if "$objdump" -h "$package/$binary" | grep -q '\.debug'; then
+    echo "$binary is not stripped" >&2
+    exit 1
+  fi
+done
+
+# Runs a host in a directory of its own, with the package's DLL beside it.
+run_host() {
+  dir="$work/run-$1"
+  mkdir "$dir"
+  cp "$2" "$package/bin/unitrate.dll" "$dir/"
+  (cd "$dir" && "$run" "./$(basename "$2")")
+}
+
+echo "-- MinGW host through the package's CMake files" >&2
+cmake -S "$source_dir/tests/package/cmake_consumer" -B "$work/mingw" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -Dunitrate_DIR="$package/lib/cmake/unitrate" >"$work/mingw.log" 2>&1 &&
+  cmake --build "$work/mingw" >>"$work/mingw.log" 2>&1 || { cat "$work/mingw.log" >&2; exit 1; }
+run_host mingw "$work/mingw/consumer.exe" | grep -q "load 1, lookup 15" ||
+  { echo "the MinGW host failed" >&2; exit 1; }
+
+if [ -n "$msvc_target" ]; then
+  echo "-- Microsoft-style host through the package's CMake files" >&2
+  cmake -S "$source_dir/tests/windows/msvc_consumer" -B "$work/msvc" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$source_dir/tests/windows/clang_cl_toolchain.cmake" \
+    -DUNITRATE_MSVC_TARGET="$msvc_target" -DUNITRATE_KERNEL32_LIB="$kernel32_lib" \
+    -DCMAKE_BUILD_TYPE=Release -Dunitrate_DIR="$package/lib/cmake/unitrate" \
+    >"$work/msvc.log" 2>&1 &&
+    cmake --build "$work/msvc" >>"$work/msvc.log" 2>&1 || { cat "$work/msvc.log" >&2; exit 1; }
+  import_library="$(cat "$work/msvc/import_library.txt")"
+  [ "$import_library" = "$package/lib/unitrate.lib" ] ||
+    { echo "the package gave a Microsoft linker $import_library" >&2; exit 1; }
+  run_host msvc "$work/msvc/msvc_consumer.exe" | grep -q "all checks passed" ||
+    { echo "the Microsoft-style host failed" >&2; exit 1; }
+fi
+
+echo "-- the tool from bin/" >&2
+tool="$package/bin/unitrate.exe"
+(cd "$work" &&
+  "$run" "$tool" build "$source_dir/examples/sample_rates.csv" -o UCE.DAT --tag SMP &&
+  "$run" "$tool" get --tag SMP 12 4567 3 C30 "Ground bearing slab" M3 150MM) >"$work/tool.out"
+grep -q '^out_code   "C3045"' "$work/tool.out" || { cat "$work/tool.out" >&2; exit 1; }
+echo "$zip_name.zip: passed" >&2
