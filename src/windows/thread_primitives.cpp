@@ -27,6 +27,7 @@
 #include <pthread.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 static_assert(sizeof(pthread_mutex_t) == sizeof(SRWLOCK) &&
                   alignof(pthread_mutex_t) >= alignof(SRWLOCK),
@@ -117,6 +118,13 @@ int pthread_mutex_init(pthread_mutex_t* mutex, const pthread_mutexattr_t* attrib
 }
 
 int pthread_mutex_lock(pthread_mutex_t* mutex) {
+  // A recursive or error-checking mutex made by its static initializer
+  // would need winpthread's semantics: stop at once rather than take its
+  // word for a lock's.
+  if (*mutex == PTHREAD_RECURSIVE_MUTEX_INITIALIZER ||
+      *mutex == PTHREAD_ERRORCHECK_MUTEX_INITIALIZER) {
+    std::abort();
+  }
   // A mutex made by PTHREAD_MUTEX_INITIALIZER becomes an unlocked lock.
   InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(mutex), nullptr,
                                     reinterpret_cast<void*>(PTHREAD_MUTEX_INITIALIZER));
