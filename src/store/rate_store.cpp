@@ -19,11 +19,13 @@ RateStore::~RateStore() {
 
 // On Windows the store is made once through InitOnceExecuteOnce instead
 // of as a function-local static. MinGW's C++ runtime guards such a static
-// with a winpthread mutex, which gives the calling thread handles and
-// memory that FreeLibrary never releases: every LoadLibrary/FreeLibrary
-// cycle of the DLL leaked two handles and a few KiB (measured under Wine).
-// The store is still made on the first call, by one thread while the
-// others wait, and destroyed by the DLL's exit-time handlers.
+// with winpthread's once, mutex and condition variable, and winpthread
+// gives the calling thread handles that FreeLibrary never releases. The
+// MinGW DLL links no winpthread at all (windows/thread_primitives.cpp has
+// the few thread functions that the runtime calls; a guarded static would
+// pull in more, and the link would fail on the duplicates). The store is
+// still made on the first call, by one thread while the others wait, and
+// destroyed by the DLL's exit-time handlers.
 namespace {
 
 alignas(RateStore) unsigned char store_bytes[sizeof(RateStore)];

@@ -3,7 +3,7 @@
 # named unitrate.dll, exports exactly load_unit_rate_data and
 # get_unit_rate_data under those plain names (no leading underscore, no
 # @N of stdcall), and imports from KERNEL32.dll and msvcrt.dll only (the
-# C++ runtime, libgcc and winpthread are linked in).
+# C++ runtime and libgcc are linked in).
 #   check_dll.sh OBJDUMP unitrate.dll pei-i386|pei-x86-64
 set -eu
 objdump="$1"

@@ -3,8 +3,8 @@
  *   - 16 threads make their first call at the same moment; all then use
  *     the one store that one of them created;
  *   - 100 LoadLibrary/FreeLibrary cycles, each starting with an empty
- *     store, without growth of the process's committed memory or of its
- *     handles.
+ *     store, without growth of the process's committed memory, of its
+ *     handles or of its TLS indices (a process has about a thousand).
  *
  *   lifecycle_host.exe PATH\TO\unitrate.dll
  */
@@ -134,18 +134,7 @@ static void check_first_calls_at_once(void) {
  * grow the process by at least its table's 4 MiB chunk, 90 times over. */
 #define MEMORY_SLACK (8UL * 1024 * 1024)
 #define HANDLE_SLACK (4UL * 4) /* handle values step by 4 */
-/* Known and not the library's: in the x86 DLL, MinGW's static runtime
- * (winpthread, through libgcc) leaves two handles of the loading thread
- * behind at each FreeLibrary, whatever the DLL's own code does (a DLL of
- * one empty C++ function with a guarded static shows the same). The x64
- * runtime does not. A leak of the library's own (the rate file's handle,
- * say) comes on top and still shows. */
-#if defined(__i386__)
-#  define RUNTIME_HANDLES_PER_CYCLE 2UL
-#else
-#  define RUNTIME_HANDLES_PER_CYCLE 0UL
-#endif
-
+#define TLS_SLACK 4UL
 /* The process's committed private memory. */
 static SIZE_T private_bytes(void) {
   PROCESS_MEMORY_COUNTERS counters;
@@ -165,11 +154,21 @@ static unsigned long next_handle_value(void) {
   return value;
 }
 
+/* The next free TLS index: TlsAlloc gives out the lowest free one, so
+ * indices left allocated push it up. */
+static unsigned long next_tls_index(void) {
+  DWORD index = TlsAlloc();
+  if (index != TLS_OUT_OF_INDEXES) TlsFree(index);
+  return (unsigned long)index;
+}
+
 static void check_cycles(void) {
   SIZE_T memory_after_warm_up = 0;
   unsigned long handles_after_warm_up = 0;
+  unsigned long tls_after_warm_up = 0;
   SIZE_T memory;
   unsigned long handles;
+  unsigned long tls;
   int cycle;
   for (cycle = 1; cycle <= CYCLES; ++cycle) {
     if (!open_library()) {
@@ -189,19 +188,22 @@ static void check_cycles(void) {
     if (cycle == WARM_UP_CYCLES) {
       memory_after_warm_up = private_bytes();
       handles_after_warm_up = next_handle_value();
+      tls_after_warm_up = next_tls_index();
     }
   }
   memory = private_bytes();
   handles = next_handle_value();
+  tls = next_tls_index();
   printf(
       "lifecycle_host: after %d and %d cycles: %lu and %lu private bytes, next handle %lu "
-      "and %lu\n",
+      "and %lu, next TLS index %lu and %lu\n",
       WARM_UP_CYCLES, CYCLES, (unsigned long)memory_after_warm_up, (unsigned long)memory,
-      handles_after_warm_up, handles);
+      handles_after_warm_up, handles, tls_after_warm_up, tls);
   CHECK(memory_after_warm_up != 0 && handles_after_warm_up != 0);
+  CHECK(tls_after_warm_up != TLS_OUT_OF_INDEXES);
   CHECK(memory <= memory_after_warm_up + MEMORY_SLACK);
-  CHECK(handles <= handles_after_warm_up + HANDLE_SLACK +
-                       4UL * RUNTIME_HANDLES_PER_CYCLE * (CYCLES - WARM_UP_CYCLES));
+  CHECK(handles <= handles_after_warm_up + HANDLE_SLACK);
+  CHECK(tls <= tls_after_warm_up + TLS_SLACK);
 }
 
 int main(int argc, char **argv) {
