@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "formats/json_text.h"
+#include "formats/shortest_digits.h"
 
 namespace unitrate::tool {
 
@@ -31,54 +33,77 @@ bool is_nan_pattern(std::uint32_t bits) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The usual integer, one to nine digits and nothing else, which cannot
+// overflow: read without the general parser.
+std::optional<std::int32_t> plain_small_integer(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::int32_t value = 0;
+  for (const char c : text) {
+    if (!is_digit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 }  // namespace
 
-std::string format_value(float value) {
+void append_value(std::string& out, float value) {
   if (std::isnan(value)) {
     const std::uint32_t bits = bits_of(value);
-    if (bits == QUIET_NAN_BITS) return "nan";
+    if (bits == QUIET_NAN_BITS) {
+      out += "nan";
+      return;
+    }
     char hex[16];
     const auto end = std::to_chars(hex, hex + sizeof hex, bits, 16).ptr;
-    return "nan:0x" + std::string(8 - static_cast<std::size_t>(end - hex), '0') +
-           std::string(hex, end);
+    out += "nan:0x";
+    out.append(8 - static_cast<std::size_t>(end - hex), '0');
+    out.append(hex, end);
+    return;
   }
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  // The shortest digits that read back to the same float, and their
-  // decimal exponent: "d.ddd" times ten to the `exponent`.
-  char text[64];
-  const auto end =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
-  const std::string_view scientific(text, static_cast<std::size_t>(end - text));
-  const std::size_t e = scientific.find('e');
-  const bool negative = scientific.front() == '-';
-  std::string digits;
-  for (const char c : scientific.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
-    if (c != '.') digits.push_back(c);
+  if (std::isinf(value)) {
+    out += value > 0 ? "inf" : "-inf";
+    return;
   }
-  int exponent = 0;
-  std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1), end, exponent);
-
-  std::string written = negative ? "-" : "";
-  const auto count = static_cast<int>(digits.size());
+  const ShortestDigits shortest = shortest_digits(value);
+  const std::string_view digits(shortest.digits, static_cast<std::size_t>(shortest.count));
+  const int exponent = shortest.exponent;
+  const int count = shortest.count;
+  if (std::signbit(value)) out += '-';
   if (value == 0 || (exponent >= -7 && exponent < 21)) {
     // Plain digits where people write numbers so (as JavaScript prints
     // them): 100000, 0.0001, 1200000.
     if (exponent < 0) {
-      written += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out.append(digits);
     } else if (count <= exponent + 1) {
-      written += digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
+      out.append(digits);
+      out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
     } else {
-      const int integer_digits = exponent + 1;
-      const auto split = static_cast<std::size_t>(integer_digits);
-      written += digits.substr(0, split) + "." + digits.substr(split);
+      const auto split = static_cast<std::size_t>(exponent + 1);
+      out.append(digits.substr(0, split));
+      out += '.';
+      out.append(digits.substr(split));
     }
   } else {
     // An exponent for very large and small magnitudes: 1e-45, 3.4028235e+38.
-    written += digits.substr(0, 1);
-    if (count > 1) written += "." + digits.substr(1);
-    written += (exponent < 0 ? "e-" : "e+") + std::to_string(exponent < 0 ? -exponent : exponent);
+    out += digits.front();
+    if (count > 1) {
+      out += '.';
+      out.append(digits.substr(1));
+    }
+    out += exponent < 0 ? "e-" : "e+";
+    char power[8];
+    const auto end = std::to_chars(power, power + sizeof power, exponent < 0 ? -exponent : exponent).ptr;
+    out.append(power, end);
   }
-  return written;
+}
+
+std::string format_value(float value) {
+  std::string text;
+  append_value(text, value);
+  return text;
 }
 
 std::variant<float, NumberError> parse_value(std::string_view text) {
@@ -118,6 +143,7 @@ std::variant<float, NumberError> parse_value(std::string_view text) {
 }
 
 std::variant<std::int32_t, NumberError> parse_int32(std::string_view text) {
+  if (const auto value = plain_small_integer(text)) return *value;
   std::int32_t value = 0;
   const bool starts_like_integer =
       !text.empty() && (is_digit(text[0]) || (text[0] == '-' && text.size() > 1));

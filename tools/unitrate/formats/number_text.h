@@ -17,6 +17,8 @@ namespace unitrate::tool {
 // quiet NaN 0x7fc00000, and "nan:0x" with all eight hex digits of the bit
 // pattern for any other NaN, so that every bit pattern survives.
 std::string format_value(float value);
+// The same text, appended to `out`.
+void append_value(std::string& out, float value);
 
 // Reads a real in any of the forms above, or any decimal number (with an
 // optional exponent) that lies within the range of a float; a decimal is
