@@ -1,5 +1,6 @@
 #include "formats/csv_writer.h"
 
+#include "formats/csv_special_bytes.h"
 #include "formats/json_text.h"
 #include "formats/number_text.h"
 #include "ratefile/record_decoder.h"
@@ -9,11 +10,9 @@ namespace unitrate::tool {
 
 namespace {
 
-// Whether a field must be quoted. One pass over the bytes: find_first_of
-// would call memchr on the four characters once for every byte.
 bool needs_quotes(std::string_view text) {
   for (const char c : text) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    if (is_csv_special(c)) return true;
   }
   return false;
 }
@@ -58,7 +57,7 @@ void append_csv_record(std::string& out, const RateFileRecord& record, std::int3
         break;
       case ColumnKind::value: {
         const float value = record.*column.value;
-        if (!is_absent_value(value)) out += format_value(value);
+        if (!is_absent_value(value)) append_value(out, value);
         break;
       }
     }
