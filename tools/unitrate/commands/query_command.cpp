@@ -72,7 +72,7 @@ bool read_selector(std::string_view text, std::size_t column, long line, long pl
                   std::string(QUERY_COLUMNS[column]) + ": holds a NUL byte, which would end it");
     return false;
   }
-  query.selectors[column - FIRST_SELECTOR_COLUMN].assign(text);
+  query.selectors[column - FIRST_SELECTOR_COLUMN].append(text);  // cleared for each row
   return true;
 }
 

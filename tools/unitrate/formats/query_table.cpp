@@ -1,6 +1,8 @@
 #include "formats/query_table.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstring>
 
 #include "formats/csv_writer.h"
 #include "formats/json_text.h"
@@ -23,17 +25,16 @@ bool written(const LookupAnswer& answer, int flag) {
 
 // A result text as written: the buffer up to its NUL.
 std::string_view written_text(const char* buffer, std::size_t size) {
-  std::size_t n = 0;
-  while (n < size && buffer[n] != '\0') ++n;
-  return {buffer, n};
+  const void* nul = std::memchr(buffer, '\0', size);
+  return {buffer, nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer)
+                                 : size};
 }
 
 void append_json_value(std::string& out, float value) {
-  const std::string text = format_value(value);
-  if (text.front() == 'n' || text.find("inf") != std::string::npos) {
-    append_json_string(out, text);  // no JSON number for these
+  if (std::isfinite(value)) {
+    append_value(out, value);
   } else {
-    out += text;
+    append_json_string(out, format_value(value));  // no JSON number for these
   }
 }
 
@@ -64,9 +65,9 @@ void append_answer_csv(std::string& out, const LookupAnswer& answer) {
   out += ',';
   if (written(answer, UNITRATE_HAS_RESULT_CODE)) append_csv_field(out, answer_code(answer));
   out += ',';
-  if (written(answer, UNITRATE_HAS_VALUE1)) out += format_value(answer.value1);
+  if (written(answer, UNITRATE_HAS_VALUE1)) append_value(out, answer.value1);
   out += ',';
-  if (written(answer, UNITRATE_HAS_VALUE2)) out += format_value(answer.value2);
+  if (written(answer, UNITRATE_HAS_VALUE2)) append_value(out, answer.value2);
 }
 
 void append_answer_json(std::string& out, const LookupAnswer& answer) {
