@@ -3,6 +3,7 @@
 #include "formats/csv_special_bytes.h"
 #include "formats/json_text.h"
 #include "formats/number_text.h"
+#include "formats/reserved_text.h"
 #include "ratefile/record_decoder.h"
 #include "records/record_columns.h"
 
@@ -30,6 +31,17 @@ void append_csv_field(std::string& out, std::string_view text) {
     out.push_back(c);
   }
   out.push_back('"');
+}
+
+char* write_csv_field(char* at, std::string_view text) {
+  if (!needs_quotes(text)) return put_text(at, text);
+  *at++ = '"';
+  for (const char c : text) {
+    if (c == '"') *at++ = '"';
+    *at++ = c;
+  }
+  *at++ = '"';
+  return at;
 }
 
 void append_csv_header(std::string& out, std::string_view tag, std::string_view unit) {

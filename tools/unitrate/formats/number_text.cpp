@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "formats/json_text.h"
+#include "formats/reserved_text.h"
 #include "formats/shortest_digits.h"
 
 namespace unitrate::tool {
@@ -47,63 +48,57 @@ std::optional<std::int32_t> plain_small_integer(std::string_view text) {
 
 }  // namespace
 
-void append_value(std::string& out, float value) {
+char* write_value(char* at, float value) {
   if (std::isnan(value)) {
     const std::uint32_t bits = bits_of(value);
-    if (bits == QUIET_NAN_BITS) {
-      out += "nan";
-      return;
-    }
+    if (bits == QUIET_NAN_BITS) return put_text(at, "nan");
     char hex[16];
     const auto end = std::to_chars(hex, hex + sizeof hex, bits, 16).ptr;
-    out += "nan:0x";
-    out.append(8 - static_cast<std::size_t>(end - hex), '0');
-    out.append(hex, end);
-    return;
+    at = put_text(at, "nan:0x");
+    at = put_repeated(at, '0', 8 - static_cast<std::size_t>(end - hex));
+    return put_text(at, std::string_view(hex, static_cast<std::size_t>(end - hex)));
   }
-  if (std::isinf(value)) {
-    out += value > 0 ? "inf" : "-inf";
-    return;
-  }
+  if (std::isinf(value)) return put_text(at, value > 0 ? "inf" : "-inf");
   const ShortestDigits shortest = shortest_digits(value);
   const std::string_view digits(shortest.digits, static_cast<std::size_t>(shortest.count));
   const int exponent = shortest.exponent;
   const int count = shortest.count;
-  if (std::signbit(value)) out += '-';
+  if (std::signbit(value)) *at++ = '-';
   if (value == 0 || (exponent >= -7 && exponent < 21)) {
     // Plain digits where people write numbers so (as JavaScript prints
     // them): 100000, 0.0001, 1200000.
     if (exponent < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out.append(digits);
-    } else if (count <= exponent + 1) {
-      out.append(digits);
-      out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
-    } else {
-      const auto split = static_cast<std::size_t>(exponent + 1);
-      out.append(digits.substr(0, split));
-      out += '.';
-      out.append(digits.substr(split));
+      at = put_text(at, "0.");
+      at = put_repeated(at, '0', static_cast<std::size_t>(-exponent - 1));
+      return put_text(at, digits);
     }
-  } else {
-    // An exponent for very large and small magnitudes: 1e-45, 3.4028235e+38.
-    out += digits.front();
-    if (count > 1) {
-      out += '.';
-      out.append(digits.substr(1));
+    if (count <= exponent + 1) {
+      at = put_text(at, digits);
+      return put_repeated(at, '0', static_cast<std::size_t>(exponent + 1 - count));
     }
-    out += exponent < 0 ? "e-" : "e+";
-    char power[8];
-    const auto end = std::to_chars(power, power + sizeof power, exponent < 0 ? -exponent : exponent).ptr;
-    out.append(power, end);
+    const auto split = static_cast<std::size_t>(exponent + 1);
+    at = put_text(at, digits.substr(0, split));
+    *at++ = '.';
+    return put_text(at, digits.substr(split));
   }
+  // An exponent for very large and small magnitudes: 1e-45, 3.4028235e+38.
+  *at++ = digits.front();
+  if (count > 1) {
+    *at++ = '.';
+    at = put_text(at, digits.substr(1));
+  }
+  at = put_text(at, exponent < 0 ? "e-" : "e+");
+  return std::to_chars(at, at + 4, exponent < 0 ? -exponent : exponent).ptr;
+}
+
+void append_value(std::string& out, float value) {
+  char text[VALUE_TEXT_MOST];
+  out.append(text, write_value(text, value));
 }
 
 std::string format_value(float value) {
-  std::string text;
-  append_value(text, value);
-  return text;
+  char text[VALUE_TEXT_MOST];
+  return std::string(text, write_value(text, value));
 }
 
 std::variant<float, NumberError> parse_value(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,8 +18,11 @@ namespace unitrate::tool {
 // quiet NaN 0x7fc00000, and "nan:0x" with all eight hex digits of the bit
 // pattern for any other NaN, so that every bit pattern survives.
 std::string format_value(float value);
-// The same text, appended to `out`.
+// The same text, appended to `out`, or written at `at` (at most
+// VALUE_TEXT_MOST bytes; returns the end).
 void append_value(std::string& out, float value);
+inline constexpr std::size_t VALUE_TEXT_MOST = 32;
+char* write_value(char* at, float value);
 
 // Reads a real in any of the forms above, or any decimal number (with an
 // optional exponent) that lies within the range of a float; a decimal is
