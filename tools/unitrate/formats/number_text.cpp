@@ -34,18 +34,6 @@ bool is_nan_pattern(std::uint32_t bits) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The usual integer, one to nine digits and nothing else, which cannot
-// overflow: read without the general parser.
-std::optional<std::int32_t> plain_small_integer(std::string_view text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  std::int32_t value = 0;
-  for (const char c : text) {
-    if (!is_digit(c)) return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 }  // namespace
 
 char* write_value(char* at, float value) {
@@ -137,8 +125,18 @@ std::variant<float, NumberError> parse_value(std::string_view text) {
   return value;
 }
 
+std::optional<std::int32_t> parse_plain_int32(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::int32_t value = 0;
+  for (const char c : text) {
+    if (!is_digit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 std::variant<std::int32_t, NumberError> parse_int32(std::string_view text) {
-  if (const auto value = plain_small_integer(text)) return *value;
+  if (const auto value = parse_plain_int32(text)) return *value;
   std::int32_t value = 0;
   const bool starts_like_integer =
       !text.empty() && (is_digit(text[0]) || (text[0] == '-' && text.size() > 1));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -34,5 +35,8 @@ std::variant<float, NumberError> parse_value(std::string_view text);
 
 // Reads a decimal int32 (an optional '-' and digits).
 std::variant<std::int32_t, NumberError> parse_int32(std::string_view text);
+// The usual integer, one to nine digits and nothing else (which cannot
+// overflow), without the general parser; nothing for any other text.
+std::optional<std::int32_t> parse_plain_int32(std::string_view text);
 
 }  // namespace unitrate::tool
