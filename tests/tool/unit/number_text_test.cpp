@@ -212,7 +212,8 @@ Decimal decimal_of_text(std::string_view text) {
 // read back, the nearest of them to the value.
 Decimal shortest_by_standard_library(float value) {
   char text[64];
-  const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  const char* end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
   return decimal_of_text(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 

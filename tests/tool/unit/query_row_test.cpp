@@ -55,15 +55,15 @@ Query query_of(std::int32_t category, std::int32_t code, std::int32_t subcategor
 const std::string FULL_OF_QUOTES(UNITRATE_TEXT_BUFFER_SIZE, '"');
 
 const RowCase ROW_CASES[] = {
-    {"hit with every output", query_of(12, 4567, 3, {"C30", "Slab", "M3", "150MM"}), 15,
-     "Concrete", "C3045", 118.75F, 96.5F, nullptr,
+    {"hit with every output", query_of(12, 4567, 3, {"C30", "Slab", "M3", "150MM"}), 15, "Concrete",
+     "C3045", 118.75F, 96.5F, nullptr,
      "12,4567,3,C30,Slab,M3,150MM,15,Concrete,C3045,118.75,96.5\n"},
     {"miss: outputs left empty", query_of(0, 1, 0, {"ZZZ", "", "", ""}), 0, "stale", "OLD", 1.0F,
      2.0F, nullptr, "0,1,0,ZZZ,,,,0,,,,\n"},
     {"deletion marker", query_of(-1, 5, 0, {"N", "", "", ""}), -1, "DELETE", "", 0.0F, 0.0F,
      nullptr, "-1,5,0,N,,,,-1,,,,\n"},
-    {"only the outputs the result names", query_of(1, 2, 3, {"S", "", "", ""}), 2 + 8, "Steel",
-     "X", 0.5F, 7.0F, nullptr, "1,2,3,S,,,,10,Steel,,0.5,\n"},
+    {"only the outputs the result names", query_of(1, 2, 3, {"S", "", "", ""}), 2 + 8, "Steel", "X",
+     0.5F, 7.0F, nullptr, "1,2,3,S,,,,10,Steel,,0.5,\n"},
     {"extreme integers and values",
      query_of(-2147483647 - 1, 2147483647, -2147483647 - 1, {"a", "b", "c", "d"}), 3, "", "",
      -3.4028235e38F, 1e-45F, nullptr,
@@ -81,8 +81,7 @@ const RowCase ROW_CASES[] = {
      std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), nullptr,
      "1,1,1,,,,,3,,,inf,nan\n"},
     {"with an explanation", query_of(2, 5, 2, {"S", "", "", ""}), 2, "", "", 4.5F, 0.0F,
-     "filed as 1/12/5, \"first\"",
-     "2,5,2,S,,,,2,,,4.5,,\"filed as 1/12/5, \"\"first\"\"\"\n"},
+     "filed as 1/12/5, \"first\"", "2,5,2,S,,,,2,,,4.5,,\"filed as 1/12/5, \"\"first\"\"\"\n"},
     {"with an empty explanation", query_of(2, 5, 2, {"S", "", "", ""}), 2, "", "", 4.5F, 0.0F, "",
      "2,5,2,S,,,,2,,,4.5,,\n"},
 };
@@ -93,7 +92,8 @@ TEST_P(QueryCsvRows, FieldsAsWritten) {
   const RowCase& c = GetParam();
   const std::string explanation = c.explanation != nullptr ? c.explanation : "";
   std::string out = "earlier rows\n";
-  append_query_csv_row(out, c.query, answer_of(c), c.explanation != nullptr ? &explanation : nullptr);
+  append_query_csv_row(out, c.query, answer_of(c),
+                       c.explanation != nullptr ? &explanation : nullptr);
   EXPECT_EQ(out, "earlier rows\n" + c.row);
 }
 
@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, QueryCsvRows, ::testing::ValuesIn(ROW_CASES), Ca
 // A row as long as a row can be: the space reserved for it holds it.
 TEST(QueryCsvRows, LongestRow) {
   const std::string quotes(200, '"');
-  const Query query = query_of(-2147483647 - 1, -2147483647 - 1, -2147483647 - 1,
-                               {quotes, quotes, quotes, quotes});
+  const Query query =
+      query_of(-2147483647 - 1, -2147483647 - 1, -2147483647 - 1, {quotes, quotes, quotes, quotes});
   LookupAnswer answer;
   answer.result = 15;
   std::memset(answer.text, '"', sizeof answer.text);

@@ -11,6 +11,7 @@ namespace unitrate::tool {
 
 namespace {
 
+// Whether a field must be quoted: one table lookup a byte.
 bool needs_quotes(std::string_view text) {
   for (const char c : text) {
     if (is_csv_special(c)) return true;

@@ -64,7 +64,8 @@ char* write_value(char* at, float value) {
       at = put_text(at, digits);
       return put_repeated(at, '0', static_cast<std::size_t>(exponent + 1 - count));
     }
-    const auto split = static_cast<std::size_t>(exponent + 1);
+    const int integer_digits = exponent + 1;
+    const auto split = static_cast<std::size_t>(integer_digits);
     at = put_text(at, digits.substr(0, split));
     *at++ = '.';
     return put_text(at, digits.substr(split));
@@ -86,7 +87,7 @@ void append_value(std::string& out, float value) {
 
 std::string format_value(float value) {
   char text[VALUE_TEXT_MOST];
-  return std::string(text, write_value(text, value));
+  return {text, write_value(text, value)};
 }
 
 std::variant<float, NumberError> parse_value(std::string_view text) {

@@ -34,8 +34,8 @@ bool written(const LookupAnswer& answer, int flag) {
 // A result text as written: the buffer up to its NUL.
 std::string_view written_text(const char* buffer, std::size_t size) {
   const void* nul = std::memchr(buffer, '\0', size);
-  return {buffer, nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer)
-                                 : size};
+  return {buffer,
+          nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer) : size};
 }
 
 void append_json_value(std::string& out, float value) {
@@ -47,9 +47,9 @@ void append_json_value(std::string& out, float value) {
 }
 
 // The five fields of an answer, at most ANSWER_CSV_MOST bytes.
-constexpr std::size_t ANSWER_CSV_MOST = INTEGER_TEXT_MOST + csv_field_most(sizeof LookupAnswer::text) +
-                                        csv_field_most(sizeof LookupAnswer::code) +
-                                        2 * VALUE_TEXT_MOST + 4;
+constexpr std::size_t ANSWER_CSV_MOST =
+    INTEGER_TEXT_MOST + csv_field_most(sizeof LookupAnswer::text) +
+    csv_field_most(sizeof LookupAnswer::code) + 2 * VALUE_TEXT_MOST + 4;
 
 char* write_answer_csv(char* at, const LookupAnswer& answer) {
   at = write_integer(at, answer.result);

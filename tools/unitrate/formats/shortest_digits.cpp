@@ -12,7 +12,7 @@ namespace {
 
 // Powers of ten up to the largest that keeps a float times it exact in a
 // double (24 + 28 bits of 5^12 fit in 53).
-constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,
+constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
                                     1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
 constexpr int MOST_PLACES = 12;
 
