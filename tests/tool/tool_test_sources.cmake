@@ -23,6 +23,7 @@ set(UNITRATE_TOOL_UNIT_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/unit/load_result_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/json_lines_reader_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/number_text_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unit/query_row_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/text_escape_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/record_builder_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/table_round_trip_test.cpp

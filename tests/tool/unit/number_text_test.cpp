@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -174,6 +175,79 @@ TEST_P(Int32TextReads, ValuesAndErrors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Int32TextReads, ::testing::ValuesIn(INTEGER_CASES), CaseName());
+
+// A decimal as its significant digits and the power of ten of the first
+// one: "0.0015" and "1.5e-3" are both {"15", -3}. Zero is {"0", 0}.
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+  bool operator==(const Decimal&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Decimal& d) {
+  return os << d.digits << " e" << std::dec << d.exponent;
+}
+
+Decimal decimal_of_text(std::string_view text) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  int power = 0;
+  if (const std::size_t e = text.find('e'); e != std::string_view::npos) {
+    power = std::stoi(std::string(text.substr(e + 1)));
+    text = text.substr(0, e);
+  }
+  const std::size_t point = text.find('.');
+  int integer_digits = static_cast<int>(point == std::string_view::npos ? text.size() : point);
+  std::string digits;
+  for (const char c : text) {
+    if (c != '.') digits += c;
+  }
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return {"0", 0};
+  digits.erase(0, first);
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return {digits, integer_digits - 1 - static_cast<int>(first) + power};
+}
+
+// What the standard library's shortest form says: the fewest digits that
+// read back, the nearest of them to the value.
+Decimal shortest_by_standard_library(float value) {
+  char text[64];
+  const char* end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  return decimal_of_text(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+void expect_shortest(std::uint32_t bits, int& failures) {
+  const float value = float_from_bits(bits);
+  if (!std::isfinite(value)) return;
+  const std::string text = format_value(value);
+  const Decimal written = decimal_of_text(text);
+  const Decimal shortest = shortest_by_standard_library(value);
+  if (written == shortest) return;
+  if (++failures <= 10) {
+    ADD_FAILURE() << std::hex << "0x" << bits << " is written as \"" << text << "\" (" << written
+                  << "), the shortest nearest digits are " << shortest;
+  }
+}
+
+// The digits are the shortest, and the nearest of that length, over a
+// random sample and over runs of neighbouring floats where the digits'
+// length or the spacing of floats changes (powers of two and of ten, 2^24,
+// where whole numbers stop being exact, and the amounts of a rate table).
+TEST(NumberTextShortest, DigitsAreTheShortestNearest) {
+  int failures = 0;
+  std::mt19937 random(20261223);
+  for (int i = 0; i < 1 << 20; ++i) expect_shortest(static_cast<std::uint32_t>(random()), failures);
+  for (const float start : {1e-7f, 0.001f, 0.1f, 0.5f, 1.0f, 9.99f, 100.0f, 1000.0f, 4096.0f,
+                            99999.99f, 1e6f, 8388000.0f, 16777000.0f, 1e9f, 3e38f}) {
+    const std::uint32_t from = bits_of(start);
+    for (std::uint32_t bits = from; bits < from + (1 << 15); ++bits) {
+      expect_shortest(bits, failures);
+      expect_shortest(bits | 0x80000000U, failures);
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
 
 void expect_round_trip(std::uint32_t bits, int& failures) {
   const std::string text = format_value(float_from_bits(bits));

@@ -48,6 +48,10 @@ class RowErrors {
 // Reads an integer column's text into `value`; false after reporting.
 bool read_integer(std::string_view text, std::size_t column, long line, long place,
                   RowErrors& errors, std::int32_t& value) {
+  if (const auto plain = parse_plain_int32(text)) {
+    value = *plain;
+    return true;
+  }
   const std::string_view name = QUERY_COLUMNS[column];
   const std::string_view trimmed = trim_blanks(text);
   if (trimmed.empty()) {
@@ -72,7 +76,7 @@ bool read_selector(std::string_view text, std::size_t column, long line, long pl
                   std::string(QUERY_COLUMNS[column]) + ": holds a NUL byte, which would end it");
     return false;
   }
-  query.selectors[column - FIRST_SELECTOR_COLUMN].assign(text);
+  query.selectors[column - FIRST_SELECTOR_COLUMN].append(text);  // cleared for each row
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "formats/csv_stream_reader.h"
 
+#include "formats/csv_special_bytes.h"
+
 namespace unitrate::tool {
 
 namespace {
@@ -134,10 +136,12 @@ CsvStreamReader::Parse CsvStreamReader::parse_row(std::string_view data, bool at
         set_error(line, pos, "text after a closing quote");
       }
     } else {
-      while (pos < data.size() && data[pos] != ',' && data[pos] != '\n') {
+      for (;;) {
+        while (pos < data.size() && !is_csv_special(data[pos])) ++pos;
+        if (pos == data.size() || data[pos] == ',' || data[pos] == '\n') break;
         if (data[pos] == '\r' && line_break_at(data, pos) == 2) break;
         if (data[pos] == '"') set_error(line, pos, "quote inside an unquoted field");
-        ++pos;
+        ++pos;  // a quote or a lone carriage return stays in the field
       }
       if (pos == data.size() && !at_end) return Parse::need_more;
       row.fields.push_back(data.substr(start, pos - start));

@@ -1,7 +1,9 @@
 #include "formats/csv_writer.h"
 
+#include "formats/csv_special_bytes.h"
 #include "formats/json_text.h"
 #include "formats/number_text.h"
+#include "formats/reserved_text.h"
 #include "ratefile/record_decoder.h"
 #include "records/record_columns.h"
 
@@ -9,11 +11,10 @@ namespace unitrate::tool {
 
 namespace {
 
-// Whether a field must be quoted. One pass over the bytes: find_first_of
-// would call memchr on the four characters once for every byte.
+// Whether a field must be quoted: one table lookup a byte.
 bool needs_quotes(std::string_view text) {
   for (const char c : text) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    if (is_csv_special(c)) return true;
   }
   return false;
 }
@@ -31,6 +32,17 @@ void append_csv_field(std::string& out, std::string_view text) {
     out.push_back(c);
   }
   out.push_back('"');
+}
+
+char* write_csv_field(char* at, std::string_view text) {
+  if (!needs_quotes(text)) return put_text(at, text);
+  *at++ = '"';
+  for (const char c : text) {
+    if (c == '"') *at++ = '"';
+    *at++ = c;
+  }
+  *at++ = '"';
+  return at;
 }
 
 void append_csv_header(std::string& out, std::string_view tag, std::string_view unit) {
@@ -58,7 +70,7 @@ void append_csv_record(std::string& out, const RateFileRecord& record, std::int3
         break;
       case ColumnKind::value: {
         const float value = record.*column.value;
-        if (!is_absent_value(value)) out += format_value(value);
+        if (!is_absent_value(value)) append_value(out, value);
         break;
       }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@ namespace unitrate::tool {
 // when it holds a comma, a quote, a carriage return or a line feed; as it
 // is otherwise. Bytes are written unchanged, whatever their encoding.
 void append_csv_field(std::string& out, std::string_view text);
+// The same written at `at`, at most csv_field_most(text.size()) bytes;
+// returns the end.
+char* write_csv_field(char* at, std::string_view text);
+inline constexpr std::size_t csv_field_most(std::size_t size) { return 2 * size + 2; }
 
 // The rate file's header as a comment line before the column names (build
 // skips it), its texts written as JSON strings so that any byte keeps it

@@ -3,9 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "formats/json_text.h"
+#include "formats/reserved_text.h"
+#include "formats/shortest_digits.h"
 
 namespace unitrate::tool {
 
@@ -33,52 +36,58 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::string format_value(float value) {
+char* write_value(char* at, float value) {
   if (std::isnan(value)) {
     const std::uint32_t bits = bits_of(value);
-    if (bits == QUIET_NAN_BITS) return "nan";
+    if (bits == QUIET_NAN_BITS) return put_text(at, "nan");
     char hex[16];
     const auto end = std::to_chars(hex, hex + sizeof hex, bits, 16).ptr;
-    return "nan:0x" + std::string(8 - static_cast<std::size_t>(end - hex), '0') +
-           std::string(hex, end);
+    at = put_text(at, "nan:0x");
+    at = put_repeated(at, '0', 8 - static_cast<std::size_t>(end - hex));
+    return put_text(at, std::string_view(hex, static_cast<std::size_t>(end - hex)));
   }
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  // The shortest digits that read back to the same float, and their
-  // decimal exponent: "d.ddd" times ten to the `exponent`.
-  char text[64];
-  const auto end =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
-  const std::string_view scientific(text, static_cast<std::size_t>(end - text));
-  const std::size_t e = scientific.find('e');
-  const bool negative = scientific.front() == '-';
-  std::string digits;
-  for (const char c : scientific.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
-    if (c != '.') digits.push_back(c);
-  }
-  int exponent = 0;
-  std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1), end, exponent);
-
-  std::string written = negative ? "-" : "";
-  const auto count = static_cast<int>(digits.size());
+  if (std::isinf(value)) return put_text(at, value > 0 ? "inf" : "-inf");
+  const ShortestDigits shortest = shortest_digits(value);
+  const std::string_view digits(shortest.digits, static_cast<std::size_t>(shortest.count));
+  const int exponent = shortest.exponent;
+  const int count = shortest.count;
+  if (std::signbit(value)) *at++ = '-';
   if (value == 0 || (exponent >= -7 && exponent < 21)) {
     // Plain digits where people write numbers so (as JavaScript prints
     // them): 100000, 0.0001, 1200000.
     if (exponent < 0) {
-      written += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    } else if (count <= exponent + 1) {
-      written += digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
-    } else {
-      const int integer_digits = exponent + 1;
-      const auto split = static_cast<std::size_t>(integer_digits);
-      written += digits.substr(0, split) + "." + digits.substr(split);
+      at = put_text(at, "0.");
+      at = put_repeated(at, '0', static_cast<std::size_t>(-exponent - 1));
+      return put_text(at, digits);
     }
-  } else {
-    // An exponent for very large and small magnitudes: 1e-45, 3.4028235e+38.
-    written += digits.substr(0, 1);
-    if (count > 1) written += "." + digits.substr(1);
-    written += (exponent < 0 ? "e-" : "e+") + std::to_string(exponent < 0 ? -exponent : exponent);
+    if (count <= exponent + 1) {
+      at = put_text(at, digits);
+      return put_repeated(at, '0', static_cast<std::size_t>(exponent + 1 - count));
+    }
+    const int integer_digits = exponent + 1;
+    const auto split = static_cast<std::size_t>(integer_digits);
+    at = put_text(at, digits.substr(0, split));
+    *at++ = '.';
+    return put_text(at, digits.substr(split));
   }
-  return written;
+  // An exponent for very large and small magnitudes: 1e-45, 3.4028235e+38.
+  *at++ = digits.front();
+  if (count > 1) {
+    *at++ = '.';
+    at = put_text(at, digits.substr(1));
+  }
+  at = put_text(at, exponent < 0 ? "e-" : "e+");
+  return std::to_chars(at, at + 4, exponent < 0 ? -exponent : exponent).ptr;
+}
+
+void append_value(std::string& out, float value) {
+  char text[VALUE_TEXT_MOST];
+  out.append(text, write_value(text, value));
+}
+
+std::string format_value(float value) {
+  char text[VALUE_TEXT_MOST];
+  return {text, write_value(text, value)};
 }
 
 std::variant<float, NumberError> parse_value(std::string_view text) {
@@ -117,7 +126,18 @@ std::variant<float, NumberError> parse_value(std::string_view text) {
   return value;
 }
 
+std::optional<std::int32_t> parse_plain_int32(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::int32_t value = 0;
+  for (const char c : text) {
+    if (!is_digit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 std::variant<std::int32_t, NumberError> parse_int32(std::string_view text) {
+  if (const auto value = parse_plain_int32(text)) return *value;
   std::int32_t value = 0;
   const bool starts_like_integer =
       !text.empty() && (is_digit(text[0]) || (text[0] == '-' && text.size() > 1));

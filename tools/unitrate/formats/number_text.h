@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,6 +19,11 @@ namespace unitrate::tool {
 // quiet NaN 0x7fc00000, and "nan:0x" with all eight hex digits of the bit
 // pattern for any other NaN, so that every bit pattern survives.
 std::string format_value(float value);
+// The same text, appended to `out`, or written at `at` (at most
+// VALUE_TEXT_MOST bytes; returns the end).
+void append_value(std::string& out, float value);
+inline constexpr std::size_t VALUE_TEXT_MOST = 32;
+char* write_value(char* at, float value);
 
 // Reads a real in any of the forms above, or any decimal number (with an
 // optional exponent) that lies within the range of a float; a decimal is
@@ -28,5 +35,8 @@ std::variant<float, NumberError> parse_value(std::string_view text);
 
 // Reads a decimal int32 (an optional '-' and digits).
 std::variant<std::int32_t, NumberError> parse_int32(std::string_view text);
+// The usual integer, one to nine digits and nothing else (which cannot
+// overflow), without the general parser; nothing for any other text.
+std::optional<std::int32_t> parse_plain_int32(std::string_view text);
 
 }  // namespace unitrate::tool

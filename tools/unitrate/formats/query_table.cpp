@@ -1,20 +1,30 @@
 #include "formats/query_table.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstring>
 
 #include "formats/csv_writer.h"
 #include "formats/json_text.h"
 #include "formats/number_text.h"
+#include "formats/reserved_text.h"
 #include "records/record_columns.h"
 
 namespace unitrate::tool {
 
 namespace {
 
+// "-2147483648" is the longest.
+constexpr std::size_t INTEGER_TEXT_MOST = 11;
+
 void append_integer(std::string& out, std::int32_t value) {
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   out.append(digits, end);
+}
+
+char* write_integer(char* at, std::int32_t value) {
+  return std::to_chars(at, at + INTEGER_TEXT_MOST, value).ptr;
 }
 
 bool written(const LookupAnswer& answer, int flag) {
@@ -23,18 +33,43 @@ bool written(const LookupAnswer& answer, int flag) {
 
 // A result text as written: the buffer up to its NUL.
 std::string_view written_text(const char* buffer, std::size_t size) {
-  std::size_t n = 0;
-  while (n < size && buffer[n] != '\0') ++n;
-  return {buffer, n};
+  const void* nul = std::memchr(buffer, '\0', size);
+  return {buffer,
+          nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer) : size};
 }
 
 void append_json_value(std::string& out, float value) {
-  const std::string text = format_value(value);
-  if (text.front() == 'n' || text.find("inf") != std::string::npos) {
-    append_json_string(out, text);  // no JSON number for these
+  if (std::isfinite(value)) {
+    append_value(out, value);
   } else {
-    out += text;
+    append_json_string(out, format_value(value));  // no JSON number for these
   }
+}
+
+// The five fields of an answer, at most ANSWER_CSV_MOST bytes.
+constexpr std::size_t ANSWER_CSV_MOST =
+    INTEGER_TEXT_MOST + csv_field_most(sizeof LookupAnswer::text) +
+    csv_field_most(sizeof LookupAnswer::code) + 2 * VALUE_TEXT_MOST + 4;
+
+char* write_answer_csv(char* at, const LookupAnswer& answer) {
+  at = write_integer(at, answer.result);
+  *at++ = ',';
+  if (written(answer, UNITRATE_HAS_RESULT_TEXT)) at = write_csv_field(at, answer_text(answer));
+  *at++ = ',';
+  if (written(answer, UNITRATE_HAS_RESULT_CODE)) at = write_csv_field(at, answer_code(answer));
+  *at++ = ',';
+  if (written(answer, UNITRATE_HAS_VALUE1)) at = write_value(at, answer.value1);
+  *at++ = ',';
+  if (written(answer, UNITRATE_HAS_VALUE2)) at = write_value(at, answer.value2);
+  return at;
+}
+
+// The greatest length of a query's CSV row.
+std::size_t csv_row_most(const Query& query, const std::string* explanation) {
+  std::size_t most = 3 * (INTEGER_TEXT_MOST + 1) + ANSWER_CSV_MOST + 1;
+  for (const std::string& selector : query.selectors) most += csv_field_most(selector.size()) + 1;
+  if (explanation != nullptr) most += csv_field_most(explanation->size()) + 1;
+  return most;
 }
 
 }  // namespace
@@ -58,15 +93,8 @@ void answer_query(const Query& query, LookupAnswer& answer) {
 }
 
 void append_answer_csv(std::string& out, const LookupAnswer& answer) {
-  append_integer(out, answer.result);
-  out += ',';
-  if (written(answer, UNITRATE_HAS_RESULT_TEXT)) append_csv_field(out, answer_text(answer));
-  out += ',';
-  if (written(answer, UNITRATE_HAS_RESULT_CODE)) append_csv_field(out, answer_code(answer));
-  out += ',';
-  if (written(answer, UNITRATE_HAS_VALUE1)) out += format_value(answer.value1);
-  out += ',';
-  if (written(answer, UNITRATE_HAS_VALUE2)) out += format_value(answer.value2);
+  ReservedText space(out, ANSWER_CSV_MOST);
+  space.end(write_answer_csv(space.begin(), answer));
 }
 
 void append_answer_json(std::string& out, const LookupAnswer& answer) {
@@ -120,22 +148,25 @@ void append_query_csv_header(std::string& out, bool with_explanation) {
 
 void append_query_csv_row(std::string& out, const Query& query, const LookupAnswer& answer,
                           const std::string* explanation) {
-  append_integer(out, query.category);
-  out += ',';
-  append_integer(out, query.code);
-  out += ',';
-  append_integer(out, query.subcategory);
+  ReservedText space(out, csv_row_most(query, explanation));
+  char* at = space.begin();
+  at = write_integer(at, query.category);
+  *at++ = ',';
+  at = write_integer(at, query.code);
+  *at++ = ',';
+  at = write_integer(at, query.subcategory);
   for (const std::string& selector : query.selectors) {
-    out += ',';
-    append_csv_field(out, selector);
+    *at++ = ',';
+    at = write_csv_field(at, selector);
   }
-  out += ',';
-  append_answer_csv(out, answer);
+  *at++ = ',';
+  at = write_answer_csv(at, answer);
   if (explanation != nullptr) {
-    out += ',';
-    append_csv_field(out, *explanation);
+    *at++ = ',';
+    at = write_csv_field(at, *explanation);
   }
-  out += '\n';
+  *at++ = '\n';
+  space.end(at);
 }
 
 void append_query_json_row(std::string& out, const Query& query, const LookupAnswer& answer,
