@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "store/always_inline.h"
 #include "store/key_hash.h"
 #include "store/large_block_allocator.h"
 #include "store/packed_record.h"
@@ -108,7 +109,7 @@ inline const PackedRecord* slot_at(const SlotArray& slots, std::uint32_t slot) n
 // The first record of `key`, in filing order, for which match(record)
 // holds, or nullptr. Reads no slot but those whose tags match.
 template <typename Match>
-const PackedRecord* find_first(const RateTable& table, RateKey key, Match&& match) {
+UNITRATE_ALWAYS_INLINE const PackedRecord* find_first(const RateTable& table, RateKey key, Match&& match) {
   const SlotArray& slots = table.slots;
   if (slots.groups == 0) return nullptr;
   const std::uint64_t hash = hash_key(key);

@@ -1,47 +1,59 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
+#include "store/fixed_text.h"
 #include "store/packed_record.h"
-#include "store/trim_blanks.h"
+#include "store/rate_record.h"
 
 namespace unitrate {
 
-// Whether the caller's NUL-terminated `query`, trimmed, is the `length`
-// bytes at `stored`: blanks, then exactly those bytes, then blanks up to
-// the NUL. One pass over the bytes that decide, with no length measured
-// and no copy: the compare stops at the first byte that differs, which a
-// NUL always does, as stored texts hold none, so nothing past the
-// caller's text is read.
-inline bool trimmed_equals(const char* query, const char* stored, std::size_t length) noexcept {
-  while (is_space_or_tab(*query)) ++query;
-  // Four bytes a step, each read only once the one before it matched (and
-  // so was not the NUL).
-  const char* const end = stored + length;
-  for (; end - stored >= 4; stored += 4, query += 4) {
-    if (query[0] != stored[0] || query[1] != stored[1] || query[2] != stored[2] ||
-        query[3] != stored[3]) {
-      return false;
-    }
-  }
-  for (; stored != end; ++stored, ++query) {
-    if (*query != *stored) return false;
-  }
-  while (is_space_or_tab(*query)) ++query;
-  return *query == '\0';
+// The caller's four selector texts, trimmed once per lookup, so that each
+// record of the key costs one compare of the four lengths and, where they
+// agree, word-wide compares of the bytes. The caller's texts are measured
+// with strlen and only their trimmed bytes are read after that, so no read
+// goes past a caller's NUL, however short the buffer holding the text.
+struct TrimmedSelectors {
+  const char* text[4];
+  // The four lengths, a byte each, in the order of slot.selector_length;
+  // a text longer than any stored one has 255, which no slot holds.
+  std::uint8_t length[4];
+};
+
+// Trims the caller's four texts into `s`. Out of line: the lookup's
+// search loop stays small, and the call is made once per lookup at most.
+void trim_selectors(TrimmedSelectors& s, const char* const (&given)[4]) noexcept;
+
+// The widths of the four selector fields, which bound their lengths.
+inline constexpr std::size_t SELECTOR_WIDTHS[4] = {
+    decltype(RateRecord::selector1)::capacity, decltype(RateRecord::selector2)::capacity,
+    decltype(RateRecord::selector3)::capacity, decltype(RateRecord::selector4)::capacity};
+
+// Whether selector I of a slot, at `at`, is the trimmed text I of `s`,
+// whose length is known to be that of the stored selector; moves `at` past it.
+template <std::size_t I>
+inline bool selector_is(const char*& at, const TrimmedSelectors& s) noexcept {
+  const std::size_t n = s.length[I];
+  const bool same = same_short_bytes<SELECTOR_WIDTHS[I]>(at, s.text[I], n);
+  at += n;
+  return same;
 }
 
-// Whether `slot`'s four selectors are the caller's four texts, trimmed.
-inline bool selectors_match(const PackedRecord& slot, const char* selector1, const char* selector2,
-                            const char* selector3, const char* selector4) noexcept {
+// Whether `slot`'s four selectors are the trimmed texts `s`.
+inline bool selectors_match(const PackedRecord& slot, const TrimmedSelectors& s) noexcept {
+  std::uint32_t stored_lengths;
+  std::uint32_t given_lengths;
+  std::memcpy(&stored_lengths, slot.selector_length, sizeof stored_lengths);
+  std::memcpy(&given_lengths, s.length, sizeof given_lengths);
+  if (stored_lengths != given_lengths) return false;
+  // Equal lengths, so each text has at least as many bytes as its
+  // stored selector, and no more than its field's width: the compares
+  // read within both.
   const char* at = slot.bytes;
-  if (!trimmed_equals(selector1, at, slot.selector_length[0])) return false;
-  at += slot.selector_length[0];
-  if (!trimmed_equals(selector2, at, slot.selector_length[1])) return false;
-  at += slot.selector_length[1];
-  if (!trimmed_equals(selector3, at, slot.selector_length[2])) return false;
-  at += slot.selector_length[2];
-  return trimmed_equals(selector4, at, slot.selector_length[3]);
+  return selector_is<0>(at, s) && selector_is<1>(at, s) && selector_is<2>(at, s) &&
+         selector_is<3>(at, s);
 }
 
 }  // namespace unitrate
