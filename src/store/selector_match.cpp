@@ -1,25 +1,19 @@
 #include "store/selector_match.h"
 
-#include <string_view>
-
-#include "store/trim_blanks.h"
+#include <cstring>
 
 namespace unitrate {
 
-namespace {
-
-static_assert(SELECTOR_BYTES < 255, "a stored selector length must never be 255");
-
-void trim_selector(TrimmedSelectors& s, int i, const char* given) noexcept {
-  const std::string_view t = trim_blanks(given);
-  s.text[i] = t.data();
-  s.length[i] = static_cast<std::uint8_t>(t.size() < 255 ? t.size() : 255);
-}
-
-}  // namespace
-
-void trim_selectors(TrimmedSelectors& s, const char* const (&given)[4]) noexcept {
-  for (int i = 0; i < 4; ++i) trim_selector(s, i, given[i]);
+TrimmedText trim_selector(const char* text) noexcept {
+  // Most texts have no blanks: then one compare at each end.
+  if (may_be_blank(*text)) {
+    while (is_space_or_tab(*text)) ++text;
+  }
+  std::size_t length = std::strlen(text);
+  if (length != 0 && may_be_blank(text[length - 1])) {
+    while (length != 0 && is_space_or_tab(text[length - 1])) --length;
+  }
+  return {text, static_cast<std::uint8_t>(length < 255 ? length : 255)};
 }
 
 }  // namespace unitrate

@@ -2,58 +2,101 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "store/always_inline.h"
 #include "store/fixed_text.h"
 #include "store/packed_record.h"
 #include "store/rate_record.h"
+#include "store/trim_blanks.h"
 
 namespace unitrate {
-
-// The caller's four selector texts, trimmed once per lookup, so that each
-// record of the key costs one compare of the four lengths and, where they
-// agree, word-wide compares of the bytes. The caller's texts are measured
-// with strlen and only their trimmed bytes are read after that, so no read
-// goes past a caller's NUL, however short the buffer holding the text.
-struct TrimmedSelectors {
-  const char* text[4];
-  // The four lengths, a byte each, in the order of slot.selector_length;
-  // a text longer than any stored one has 255, which no slot holds.
-  std::uint8_t length[4];
-};
-
-// Trims the caller's four texts into `s`. Out of line: the lookup's
-// search loop stays small, and the call is made once per lookup at most.
-void trim_selectors(TrimmedSelectors& s, const char* const (&given)[4]) noexcept;
 
 // The widths of the four selector fields, which bound their lengths.
 inline constexpr std::size_t SELECTOR_WIDTHS[4] = {
     decltype(RateRecord::selector1)::capacity, decltype(RateRecord::selector2)::capacity,
     decltype(RateRecord::selector3)::capacity, decltype(RateRecord::selector4)::capacity};
 
-// Whether selector I of a slot, at `at`, is the trimmed text I of `s`,
-// whose length is known to be that of the stored selector; moves `at` past it.
-template <std::size_t I>
-inline bool selector_is(const char*& at, const TrimmedSelectors& s) noexcept {
-  const std::size_t n = s.length[I];
-  const bool same = same_short_bytes<SELECTOR_WIDTHS[I]>(at, s.text[I], n);
-  at += n;
-  return same;
+// Selectors of fields up to this wide are compared with each record byte
+// by byte (about 5 instructions a byte); wider ones are measured once per
+// lookup (strlen and the blanks at both ends, about 30 instructions) and
+// then compared with each record by length and words.
+inline constexpr std::size_t BYTEWISE_WIDTH = 12;
+
+// A caller's text without its blanks at either end. A length above any
+// field's width stands for any longer text.
+struct TrimmedText {
+  const char* text;
+  std::uint8_t length;
+};
+
+// Trims the caller's NUL-terminated `text`. Out of line: it is called once
+// per lookup at most, and its strlen would make the search loop around it
+// keep its state on the stack.
+TrimmedText trim_selector(const char* text) noexcept;
+
+// Whether the n bytes at `query` and `stored` are equal, comparing in order
+// and stopping at the first difference; n is at most W. A byte of the
+// caller's is read only once the one before it equalled a stored byte, so
+// was not its NUL: nothing past the caller's text is read.
+template <std::size_t I, std::size_t W>
+inline bool same_bytes_in_order(const char* query, const char* stored, std::size_t n) noexcept {
+  if constexpr (I == W) {
+    return true;
+  } else {
+    return I == n || (query[I] == stored[I] && same_bytes_in_order<I + 1, W>(query, stored, n));
+  }
 }
 
-// Whether `slot`'s four selectors are the trimmed texts `s`.
-inline bool selectors_match(const PackedRecord& slot, const TrimmedSelectors& s) noexcept {
-  std::uint32_t stored_lengths;
-  std::uint32_t given_lengths;
-  std::memcpy(&stored_lengths, slot.selector_length, sizeof stored_lengths);
-  std::memcpy(&given_lengths, s.length, sizeof given_lengths);
-  if (stored_lengths != given_lengths) return false;
-  // Equal lengths, so each text has at least as many bytes as its
-  // stored selector, and no more than its field's width: the compares
-  // read within both.
-  const char* at = slot.bytes;
-  return selector_is<0>(at, s) && selector_is<1>(at, s) && selector_is<2>(at, s) &&
-         selector_is<3>(at, s);
+// Whether the caller's NUL-terminated `query`, trimmed, is the `length`
+// bytes at `stored` (at most W, none a NUL or a blank at either end):
+// blanks, exactly those bytes, then blanks up to the NUL.
+template <std::size_t W>
+inline bool trimmed_equals(const char* query, const char* stored, std::size_t length) noexcept {
+  while (may_be_blank(*query) && is_space_or_tab(*query)) ++query;
+  if (!same_bytes_in_order<0, W>(query, stored, length)) return false;
+  query += length;
+  while (is_space_or_tab(*query)) ++query;
+  return *query == '\0';
 }
+
+// The caller's four selector texts, as one lookup compares them with the
+// records of a key: read only once a record of the key is there.
+class SelectorQuery {
+ public:
+  SelectorQuery(const char* selector1, const char* selector2, const char* selector3,
+                const char* selector4) noexcept
+      : given_{selector1, selector2, selector3, selector4} {}
+
+  // Whether `slot`'s four selectors are the caller's texts, trimmed.
+  UNITRATE_ALWAYS_INLINE bool matches(const PackedRecord& slot) noexcept {
+    const char* at = slot.bytes;
+    return selector_is<0>(slot, at) && selector_is<1>(slot, at) && selector_is<2>(slot, at) &&
+           selector_is<3>(slot, at);
+  }
+
+ private:
+  static_assert(SELECTOR_BYTES < 255, "a trimmed length of 255 must match no stored one");
+
+  // Whether selector I of `slot`, at `at`, is the caller's; moves `at` past it.
+  template <std::size_t I>
+  bool selector_is(const PackedRecord& slot, const char*& at) noexcept {
+    constexpr std::size_t W = SELECTOR_WIDTHS[I];
+    const std::size_t n = slot.selector_length[I];
+    bool same;
+    if constexpr (W <= BYTEWISE_WIDTH) {
+      same = trimmed_equals<W>(given_[I], at, n);
+    } else {
+      if (!trimmed_[I].text) trimmed_[I] = trim_selector(given_[I]);
+      // Equal lengths, so the caller's text has all n bytes: the word
+      // compares read within it.
+      same = trimmed_[I].length == n && same_short_bytes<W>(at, trimmed_[I].text, n);
+    }
+    at += n;
+    return same;
+  }
+
+  const char* given_[4];
+  TrimmedText trimmed_[4] = {};  // the wide selectors, once trimmed
+};
 
 }  // namespace unitrate
