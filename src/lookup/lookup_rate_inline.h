@@ -35,7 +35,7 @@ UNITRATE_ALWAYS_INLINE int lookup_rate_inline(const RateStore& store, int catego
   const int status = status_of(*r);
   if (status <= 0) return status;
   // The slot holds the results blank-padded to their widths already.
-  const char* text = r->bytes + result_text_offset(*r);
+  const char* text = selectors.matched_end();
   if ((status & HAS_RESULT_TEXT) != 0) {
     std::memcpy(out_text, text, RESULT_TEXT_WIDTH);
     out_text[RESULT_TEXT_WIDTH] = '\0';

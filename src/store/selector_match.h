@@ -52,9 +52,14 @@ inline bool same_bytes_in_order(const char* query, const char* stored, std::size
 // blanks, exactly those bytes, then blanks up to the NUL.
 template <std::size_t W>
 inline bool trimmed_equals(const char* query, const char* stored, std::size_t length) noexcept {
-  while (may_be_blank(*query) && is_space_or_tab(*query)) ++query;
+  if (may_be_blank(*query)) [[unlikely]] {
+    while (is_space_or_tab(*query)) ++query;
+  }
   if (!same_bytes_in_order<0, W>(query, stored, length)) return false;
   query += length;
+  if (*query == '\0') [[likely]] {
+    return true;
+  }
   while (is_space_or_tab(*query)) ++query;
   return *query == '\0';
 }
@@ -70,9 +75,18 @@ class SelectorQuery {
   // Whether `slot`'s four selectors are the caller's texts, trimmed.
   UNITRATE_ALWAYS_INLINE bool matches(const PackedRecord& slot) noexcept {
     const char* at = slot.bytes;
-    return selector_is<0>(slot, at) && selector_is<1>(slot, at) && selector_is<2>(slot, at) &&
-           selector_is<3>(slot, at);
+    if (!(selector_is<0>(slot, at) && selector_is<1>(slot, at) && selector_is<2>(slot, at) &&
+          selector_is<3>(slot, at))) {
+      return false;
+    }
+    matched_end_ = at;
+    return true;
   }
+
+  // Where the selectors of the slot that matched last end, which is
+  // where its result text begins (result_text_offset, without adding up
+  // the lengths again).
+  const char* matched_end() const noexcept { return matched_end_; }
 
  private:
   static_assert(SELECTOR_BYTES < 255, "a trimmed length of 255 must match no stored one");
@@ -97,6 +111,7 @@ class SelectorQuery {
 
   const char* given_[4];
   TrimmedText trimmed_[4] = {};  // the wide selectors, once trimmed
+  const char* matched_end_ = nullptr;
 };
 
 }  // namespace unitrate
