@@ -19,9 +19,8 @@ namespace unitrate {
 UNITRATE_ALWAYS_INLINE int lookup_rate_inline(const RateStore& store, int category, int code,
                                               int subcategory, const char* selector1,
                                               const char* selector2, const char* selector3,
-                                              const char* selector4, char* out_text,
-                                              char* out_code, float* out_value1,
-                                              float* out_value2) {
+                                              const char* selector4, char* out_text, char* out_code,
+                                              float* out_value1, float* out_value2) {
   if (!contains(store.category_index, category)) return 0;
   if (!contains(store.subcategory_index, subcategory)) return 0;
 

@@ -54,7 +54,9 @@ inline bool same_short_bytes(const char* a, const char* b, std::size_t n) noexce
     if (n >= 8) {
       const std::uint64_t ends = differ(std::uint64_t{}, 0) | differ(std::uint64_t{}, n - 8);
       if constexpr (MAX > 16) {
-        if (n > 16) return (ends | differ(std::uint64_t{}, 8) | differ(std::uint64_t{}, n - 16)) == 0;
+        if (n > 16) {
+          return (ends | differ(std::uint64_t{}, 8) | differ(std::uint64_t{}, n - 16)) == 0;
+        }
       }
       return ends == 0;
     }

@@ -47,14 +47,16 @@ std::string stored_text(const RateRecord& record, std::size_t field) {
 // around, one byte changed at each place, cut, longer, and with a blank or
 // a NUL inside.
 std::vector<std::string> queries_for(const std::string& text) {
-  std::vector<std::string> q = {text, " " + text, text + "\t", " \t" + text + "  \t", text + "x",
-                                "x" + text, text + " x", "", " ", "\t\t"};
+  std::vector<std::string> q = {text,       " " + text, text + "\t", " \t" + text + "  \t",
+                                text + "x", "x" + text, text + " x", "",
+                                " ",        "\t\t"};
   for (std::size_t at = 0; at < text.size(); ++at) {
     std::string changed = text;
     changed[at] = static_cast<char>(changed[at] ^ 0x01);
     q.push_back(changed);
     q.push_back(text.substr(0, at));
     q.push_back(text.substr(0, at) + " " + text.substr(at));
+    q.push_back(text.substr(0, at) + std::string(1, '\0') + text.substr(at));
   }
   q.push_back(std::string(300, 'a'));
   q.push_back(std::string(300, ' ') + text);
@@ -65,7 +67,9 @@ TEST(SelectorMatch, AgreesWithTrimThenCompareOnEveryLengthOfEveryField) {
   for (std::size_t field = 0; field < 4; ++field) {
     for (std::size_t length = 0; length <= SELECTOR_WIDTHS[field]; ++length) {
       std::string text;
-      for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('A' + (i * 7 + field) % 26);
+      for (std::size_t i = 0; i < length; ++i) {
+        text += static_cast<char>('A' + (i * 7 + field) % 26);
+      }
       const SlotImage image = slot_with(field, text);
       const RateRecord record = unpack_record(image.slot, image.overflow);
       ASSERT_EQ(stored_text(record, field), text);
