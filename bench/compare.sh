@@ -65,10 +65,10 @@ done
 wait
 {
   for who in new base; do
-    echo "instr,$who,load_small,$(inclusive "$raw/cg.$who.load.small" "load_unit_rate_data [")"
-    echo "instr,$who,load_large,$(inclusive "$raw/cg.$who.load.large" "load_unit_rate_data [")"
-    echo "instr,$who,lib_1,$(inclusive "$raw/cg.$who.lib.1" "get_unit_rate_data [")"
-    echo "instr,$who,lib_2,$(inclusive "$raw/cg.$who.lib.2" "get_unit_rate_data [")"
+    echo "instr,$who,load_small,$(inclusive "$raw/cg.$who.load.small" load_unit_rate_data)"
+    echo "instr,$who,load_large,$(inclusive "$raw/cg.$who.load.large" load_unit_rate_data)"
+    echo "instr,$who,lib_1,$(inclusive "$raw/cg.$who.lib.1" get_unit_rate_data)"
+    echo "instr,$who,lib_2,$(inclusive "$raw/cg.$who.lib.2" get_unit_rate_data)"
   done
 } >"$raw/instr.csv"
 

@@ -28,9 +28,15 @@ cg() { # OUT ARGS...
 }
 
 # Inclusive instructions of one function in a callgrind output file.
+# FUNCTION is the name as the list shows it after "file:" (a prefix of it
+# will do). The list has a line per source file that holds code of the
+# function, inlined code apart from its own: the largest of those lines is
+# the whole function with its callees.
 inclusive() { # FILE FUNCTION
-  callgrind_annotate --inclusive=yes "$1" 2>/dev/null |
-    awk -v f="$2" 'index($0, f) { gsub(",", "", $1); print $1; exit }'
+  callgrind_annotate --inclusive=yes --auto=no "$1" 2>/dev/null |
+    awk -v f=":$2" '
+      index($0, f) { n = $1; gsub(",", "", n); if (n + 0 > max) max = n + 0 }
+      END { printf "%d\n", max }'
 }
 
 # The processor's model name.

@@ -52,10 +52,10 @@ cg "$raw/cg.plain.1" "$bin/unitrate_bench_probe" lookup plain "$data/n100000" 10
 cg "$raw/cg.plain.2" "$bin/unitrate_bench_probe" lookup plain "$data/n100000" 200000 &
 wait
 {
-  echo "instr,load_small,$(inclusive "$raw/cg.load.small" "load_unit_rate_data [")"
-  echo "instr,load_large,$(inclusive "$raw/cg.load.large" "load_unit_rate_data [")"
-  echo "instr,lib_1,$(inclusive "$raw/cg.lib.1" "get_unit_rate_data [")"
-  echo "instr,lib_2,$(inclusive "$raw/cg.lib.2" "get_unit_rate_data [")"
+  echo "instr,load_small,$(inclusive "$raw/cg.load.small" load_unit_rate_data)"
+  echo "instr,load_large,$(inclusive "$raw/cg.load.large" load_unit_rate_data)"
+  echo "instr,lib_1,$(inclusive "$raw/cg.lib.1" get_unit_rate_data)"
+  echo "instr,lib_2,$(inclusive "$raw/cg.lib.2" get_unit_rate_data)"
   echo "instr,plain_1,$(inclusive "$raw/cg.plain.1" "unitrate::bench::plain_lookup(")"
   echo "instr,plain_2,$(inclusive "$raw/cg.plain.2" "unitrate::bench::plain_lookup(")"
 } >"$raw/instr.csv"

@@ -1,51 +1,15 @@
 #include "lookup/lookup_rate.h"
 
-#include <cstring>
-
-#include "store/float_bits.h"
-#include "store/rate_key.h"
-#include "store/selector_match.h"
+#include "lookup/lookup_rate_inline.h"
 
 namespace unitrate {
-
-namespace {
-
-// The caller gets the stored bits exactly (a signalling NaN stays one).
-void store_value(float* out, const float& value) noexcept { copy_float_bits(*out, value); }
-
-}  // namespace
 
 int lookup_rate(const RateStore& store, int category, int code, int subcategory,
                 const char* selector1, const char* selector2, const char* selector3,
                 const char* selector4, char* out_text, char* out_code, float* out_value1,
                 float* out_value2) {
-  if (!contains(store.category_index, category)) return 0;
-  if (!contains(store.subcategory_index, subcategory)) return 0;
-
-  // The selector texts are read only once a record of the key is found,
-  // and compared with it where they lie, trimmed on the way.
-  const PackedRecord* r = find_first(
-      store.rates, make_rate_key(category, subcategory, code), [&](const PackedRecord& slot) {
-        return selectors_match(slot, selector1, selector2, selector3, selector4);
-      });
-  if (r == nullptr) return 0;
-
-  const int status = status_of(*r);
-  if (status <= 0) return status;
-  // The slot holds the results blank-padded to their widths already.
-  const char* text = r->bytes + result_text_offset(*r);
-  if ((status & HAS_RESULT_TEXT) != 0) {
-    std::memcpy(out_text, text, RESULT_TEXT_WIDTH);
-    out_text[RESULT_TEXT_WIDTH] = '\0';
-  }
-  if ((status & HAS_RESULT_CODE) != 0) {
-    const char* result_code = text + result_text_room(r->result_text_length);
-    std::memcpy(out_code, result_code, RESULT_CODE_WIDTH);
-    out_code[RESULT_CODE_WIDTH] = '\0';
-  }
-  if ((status & HAS_VALUE1) != 0) store_value(out_value1, r->value1);
-  if ((status & HAS_VALUE2) != 0) store_value(out_value2, r->value2);
-  return status;
+  return lookup_rate_inline(store, category, code, subcategory, selector1, selector2, selector3,
+                            selector4, out_text, out_code, out_value1, out_value2);
 }
 
 }  // namespace unitrate

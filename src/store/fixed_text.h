@@ -35,10 +35,14 @@ void assign(FixedText<W>& target, std::string_view text) noexcept {
   target.length = static_cast<std::uint8_t>(n);
 }
 
-// Whether the n bytes at a and b are equal, reading nothing outside them.
-// Texts here are short (at most 29 bytes), so two overlapping loads of the
-// largest word that fits replace a call of memcmp.
-inline bool same_bytes(const char* a, const char* b, std::size_t n) noexcept {
+// Whether the n bytes at a and b are equal, n at most MAX (at most 32),
+// reading nothing outside them. Texts here are short, so overlapping loads
+// of the largest word that fits replace a call of memcmp: two words from
+// the ends, and two more from the middle past 16 bytes. MAX drops the
+// branches of the longer lengths.
+template <std::size_t MAX>
+inline bool same_short_bytes(const char* a, const char* b, std::size_t n) noexcept {
+  static_assert(MAX <= 32);
   const auto differ = [&](auto word, std::size_t at) {
     decltype(word) x;
     decltype(word) y;
@@ -46,13 +50,27 @@ inline bool same_bytes(const char* a, const char* b, std::size_t n) noexcept {
     std::memcpy(&y, b + at, sizeof y);
     return x ^ y;
   };
-  if (n >= 8) {
-    if (n > 16) return std::memcmp(a, b, n) == 0;
-    return (differ(std::uint64_t{}, 0) | differ(std::uint64_t{}, n - 8)) == 0;
+  if constexpr (MAX >= 8) {
+    if (n >= 8) {
+      const std::uint64_t ends = differ(std::uint64_t{}, 0) | differ(std::uint64_t{}, n - 8);
+      if constexpr (MAX > 16) {
+        if (n > 16) {
+          return (ends | differ(std::uint64_t{}, 8) | differ(std::uint64_t{}, n - 16)) == 0;
+        }
+      }
+      return ends == 0;
+    }
   }
-  if (n >= 4) return (differ(std::uint32_t{}, 0) | differ(std::uint32_t{}, n - 4)) == 0;
+  if constexpr (MAX >= 4) {
+    if (n >= 4) return (differ(std::uint32_t{}, 0) | differ(std::uint32_t{}, n - 4)) == 0;
+  }
   if (n >= 2) return (differ(std::uint16_t{}, 0) | differ(std::uint16_t{}, n - 2)) == 0;
   return n == 0 || *a == *b;
+}
+
+// The same for any n, reading nothing outside the n bytes.
+inline bool same_bytes(const char* a, const char* b, std::size_t n) noexcept {
+  return n <= 32 ? same_short_bytes<32>(a, b, n) : std::memcmp(a, b, n) == 0;
 }
 
 template <std::size_t W>

@@ -57,13 +57,11 @@ RateStore& rate_store() {
 
 #else
 
-// Defined out of line on purpose: a function-local static in an inline
-// function or a template may become a unique global symbol, which keeps a
-// shared library from ever being unloaded.
-RateStore& rate_store() {
-  static RateStore store;
-  return store;
-}
+// A namespace-scope object, not a function-local static: no guard to test
+// on each call, and never a unique global symbol (which a static in an
+// inline function may become, and which keeps a shared library from ever
+// being unloaded). Making it allocates nothing.
+RateStore process_store;
 
 #endif
 

@@ -31,9 +31,17 @@ struct RateStore {
   ~RateStore();
 };
 
-// The one store of the process, created empty on the first call (safely
-// from several threads at once) and destroyed when the library is unloaded
-// or the process ends.
+// The one store of the process, empty until a load, and destroyed when the
+// library is unloaded or the process ends. Safe to ask for from several
+// threads at once, also the first time.
+#if defined(_WIN32)
 RateStore& rate_store();
+#else
+// Made by the library's static initialisation, before any of its
+// functions can be called: each lookup then gets the store without a call
+// or a test of a guard.
+extern RateStore process_store;
+inline RateStore& rate_store() noexcept { return process_store; }
+#endif
 
 }  // namespace unitrate

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "store/always_inline.h"
 #include "store/key_hash.h"
 #include "store/large_block_allocator.h"
 #include "store/packed_record.h"
@@ -108,7 +109,8 @@ inline const PackedRecord* slot_at(const SlotArray& slots, std::uint32_t slot) n
 // The first record of `key`, in filing order, for which match(record)
 // holds, or nullptr. Reads no slot but those whose tags match.
 template <typename Match>
-const PackedRecord* find_first(const RateTable& table, RateKey key, Match&& match) {
+UNITRATE_ALWAYS_INLINE const PackedRecord* find_first(const RateTable& table, RateKey key,
+                                                      Match&& match) {
   const SlotArray& slots = table.slots;
   if (slots.groups == 0) return nullptr;
   const std::uint64_t hash = hash_key(key);
@@ -121,12 +123,15 @@ const PackedRecord* find_first(const RateTable& table, RateKey key, Match&& matc
     const TagMatch m = match_tags(group_tags, tag);
     // Slots after the first free one were taken after every record of
     // this key was filed: they cannot be its records.
-    const std::uint32_t hits = m.free == 0 ? m.hits : m.hits & ((m.free & (0U - m.free)) - 1);
+    const std::uint32_t hits =
+        m.hits == 0 || m.free == 0 ? m.hits : m.hits & ((m.free & (0U - m.free)) - 1);
     if (hits != 0) {
       const PackedRecord* candidates = group_slots(slots, group);
-      // Several candidates: all of them requested before the first is read.
+      // Several candidates: all of them requested before the first is read
+      // (of the first, whose key is read right away, the second line).
       if ((hits & (hits - 1)) != 0) {
-        for (std::uint32_t h = hits; h != 0; h &= h - 1) {
+        prefetch_line(reinterpret_cast<const char*>(candidates + std::countr_zero(hits)) + 64);
+        for (std::uint32_t h = hits & (hits - 1); h != 0; h &= h - 1) {
           prefetch_slot(candidates + std::countr_zero(h));
         }
       }

@@ -1,47 +1,117 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
+#include "store/always_inline.h"
+#include "store/fixed_text.h"
 #include "store/packed_record.h"
+#include "store/rate_record.h"
 #include "store/trim_blanks.h"
 
 namespace unitrate {
 
-// Whether the caller's NUL-terminated `query`, trimmed, is the `length`
-// bytes at `stored`: blanks, then exactly those bytes, then blanks up to
-// the NUL. One pass over the bytes that decide, with no length measured
-// and no copy: the compare stops at the first byte that differs, which a
-// NUL always does, as stored texts hold none, so nothing past the
-// caller's text is read.
-inline bool trimmed_equals(const char* query, const char* stored, std::size_t length) noexcept {
-  while (is_space_or_tab(*query)) ++query;
-  // Four bytes a step, each read only once the one before it matched (and
-  // so was not the NUL).
-  const char* const end = stored + length;
-  for (; end - stored >= 4; stored += 4, query += 4) {
-    if (query[0] != stored[0] || query[1] != stored[1] || query[2] != stored[2] ||
-        query[3] != stored[3]) {
-      return false;
-    }
+// The widths of the four selector fields, which bound their lengths.
+inline constexpr std::size_t SELECTOR_WIDTHS[4] = {
+    decltype(RateRecord::selector1)::capacity, decltype(RateRecord::selector2)::capacity,
+    decltype(RateRecord::selector3)::capacity, decltype(RateRecord::selector4)::capacity};
+
+// Selectors of fields up to this wide are compared with each record byte
+// by byte (about 5 instructions a byte); wider ones are measured once per
+// lookup (strlen and the blanks at both ends, about 30 instructions) and
+// then compared with each record by length and words.
+inline constexpr std::size_t BYTEWISE_WIDTH = 12;
+
+// A caller's text without its blanks at either end. A length above any
+// field's width stands for any longer text.
+struct TrimmedText {
+  const char* text;
+  std::uint8_t length;
+};
+
+// Trims the caller's NUL-terminated `text`. Out of line: it is called once
+// per lookup at most, and its strlen would make the search loop around it
+// keep its state on the stack.
+TrimmedText trim_selector(const char* text) noexcept;
+
+// Whether the n bytes at `query` and `stored` are equal, comparing in order
+// and stopping at the first difference; n is at most W. A byte of the
+// caller's is read only once the one before it equalled a stored byte, so
+// was not its NUL: nothing past the caller's text is read.
+template <std::size_t I, std::size_t W>
+inline bool same_bytes_in_order(const char* query, const char* stored, std::size_t n) noexcept {
+  if constexpr (I == W) {
+    return true;
+  } else {
+    return I == n || (query[I] == stored[I] && same_bytes_in_order<I + 1, W>(query, stored, n));
   }
-  for (; stored != end; ++stored, ++query) {
-    if (*query != *stored) return false;
+}
+
+// Whether the caller's NUL-terminated `query`, trimmed, is the `length`
+// bytes at `stored` (at most W, none a NUL or a blank at either end):
+// blanks, exactly those bytes, then blanks up to the NUL.
+template <std::size_t W>
+inline bool trimmed_equals(const char* query, const char* stored, std::size_t length) noexcept {
+  if (may_be_blank(*query)) [[unlikely]] {
+    while (is_space_or_tab(*query)) ++query;
+  }
+  if (!same_bytes_in_order<0, W>(query, stored, length)) return false;
+  query += length;
+  if (*query == '\0') [[likely]] {
+    return true;
   }
   while (is_space_or_tab(*query)) ++query;
   return *query == '\0';
 }
 
-// Whether `slot`'s four selectors are the caller's four texts, trimmed.
-inline bool selectors_match(const PackedRecord& slot, const char* selector1, const char* selector2,
-                            const char* selector3, const char* selector4) noexcept {
-  const char* at = slot.bytes;
-  if (!trimmed_equals(selector1, at, slot.selector_length[0])) return false;
-  at += slot.selector_length[0];
-  if (!trimmed_equals(selector2, at, slot.selector_length[1])) return false;
-  at += slot.selector_length[1];
-  if (!trimmed_equals(selector3, at, slot.selector_length[2])) return false;
-  at += slot.selector_length[2];
-  return trimmed_equals(selector4, at, slot.selector_length[3]);
-}
+// The caller's four selector texts, as one lookup compares them with the
+// records of a key: read only once a record of the key is there.
+class SelectorQuery {
+ public:
+  SelectorQuery(const char* selector1, const char* selector2, const char* selector3,
+                const char* selector4) noexcept
+      : given_{selector1, selector2, selector3, selector4} {}
+
+  // Whether `slot`'s four selectors are the caller's texts, trimmed.
+  UNITRATE_ALWAYS_INLINE bool matches(const PackedRecord& slot) noexcept {
+    const char* at = slot.bytes;
+    if (!(selector_is<0>(slot, at) && selector_is<1>(slot, at) && selector_is<2>(slot, at) &&
+          selector_is<3>(slot, at))) {
+      return false;
+    }
+    matched_end_ = at;
+    return true;
+  }
+
+  // Where the selectors of the slot that matched last end, which is
+  // where its result text begins (result_text_offset, without adding up
+  // the lengths again).
+  const char* matched_end() const noexcept { return matched_end_; }
+
+ private:
+  static_assert(SELECTOR_BYTES < 255, "a trimmed length of 255 must match no stored one");
+
+  // Whether selector I of `slot`, at `at`, is the caller's; moves `at` past it.
+  template <std::size_t I>
+  bool selector_is(const PackedRecord& slot, const char*& at) noexcept {
+    constexpr std::size_t W = SELECTOR_WIDTHS[I];
+    const std::size_t n = slot.selector_length[I];
+    bool same;
+    if constexpr (W <= BYTEWISE_WIDTH) {
+      same = trimmed_equals<W>(given_[I], at, n);
+    } else {
+      if (!trimmed_[I].text) trimmed_[I] = trim_selector(given_[I]);
+      // Equal lengths, so the caller's text has all n bytes: the word
+      // compares read within it.
+      same = trimmed_[I].length == n && same_short_bytes<W>(at, trimmed_[I].text, n);
+    }
+    at += n;
+    return same;
+  }
+
+  const char* given_[4];
+  TrimmedText trimmed_[4] = {};  // the wide selectors, once trimmed
+  const char* matched_end_ = nullptr;
+};
 
 }  // namespace unitrate

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "store/always_inline.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #  include <emmintrin.h>
 #  define UNITRATE_TAGS_SSE2 1
@@ -43,15 +45,17 @@ inline TagMatch match_tags(const std::uint8_t* group, std::uint8_t tag) noexcept
 #endif
 }
 
-// Asks for one cache line, without waiting for it.
-inline void prefetch_line([[maybe_unused]] const void* line) noexcept {
+// Asks for one cache line, without waiting for it. Forced inline, as is
+// prefetch_slot: inside the forced-inline search, GCC 12 judged the
+// ordinary inline function to have no effect and dropped its calls.
+UNITRATE_ALWAYS_INLINE void prefetch_line([[maybe_unused]] const void* line) noexcept {
 #if defined(__GNUC__)
   __builtin_prefetch(line);
 #endif
 }
 
 // Asks for both cache lines of a 128-byte slot, without waiting for them.
-inline void prefetch_slot([[maybe_unused]] const void* slot) noexcept {
+UNITRATE_ALWAYS_INLINE void prefetch_slot([[maybe_unused]] const void* slot) noexcept {
 #if defined(__GNUC__)
   __builtin_prefetch(slot);
   __builtin_prefetch(static_cast<const char*>(slot) + 64);

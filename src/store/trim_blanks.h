@@ -9,6 +9,11 @@ namespace unitrate {
 // library loses before it is stored or compared; bytes inside stay.
 constexpr bool is_space_or_tab(char c) noexcept { return c == ' ' || c == '\t'; }
 
+// False for most bytes of a text with one compare: both blanks are at most
+// a space, as unsigned bytes. A test to put before is_space_or_tab where
+// blanks are rare.
+constexpr bool may_be_blank(char c) noexcept { return static_cast<unsigned char>(c) <= ' '; }
+
 // Returns the part of `text` between its first and last byte that is not
 // a blank, or an empty view if there is none. The view points into
 // `text`. Inline: the lookup trims four caller texts on every call.
@@ -24,9 +29,11 @@ inline std::string_view trim_blanks(std::string_view text) noexcept {
 // length comes from the C library's strlen, which measures many bytes
 // per step; the blank tests then touch only the ends.
 inline std::string_view trim_blanks(const char* text) noexcept {
-  while (is_space_or_tab(*text)) ++text;
+  while (may_be_blank(*text) && is_space_or_tab(*text)) ++text;
   std::size_t length = std::strlen(text);
-  while (length != 0 && is_space_or_tab(text[length - 1])) --length;
+  while (length != 0 && may_be_blank(text[length - 1]) && is_space_or_tab(text[length - 1])) {
+    --length;
+  }
   return {text, length};
 }
 

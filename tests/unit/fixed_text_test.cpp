@@ -8,12 +8,13 @@ namespace unitrate {
 namespace {
 
 TEST(FixedText, EqualsComparesEveryByteOfEveryLength) {
-  // Every length a stored text can have, with a difference at each position
-  // in turn, so that each word size and both overlapping loads are covered.
-  for (std::size_t n = 0; n <= 29; ++n) {
+  // Every length a stored text can have and some beyond (memcmp's), with a
+  // difference at each position in turn, so that each word size and every
+  // overlapping load is covered.
+  for (std::size_t n = 0; n <= 40; ++n) {
     std::string text;
     for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('a' + i % 26);
-    FixedText<29> stored;
+    FixedText<40> stored;
     assign(stored, text);
     EXPECT_TRUE(equals(stored, text)) << n;
     for (std::size_t at = 0; at < n; ++at) {

@@ -5,6 +5,7 @@ set(UNITRATE_UNIT_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/rate_key_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/copy_padded_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fixed_text_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/selector_match_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/little_endian_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fixed_text_field_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/status_rule_test.cpp
