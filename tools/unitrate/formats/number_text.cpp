@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint32_t QUIET_NAN_BITS = 0x7fc00000;
 
-std::uint32_t bits_of(float value) {
+std::uint32_t bits_of(const float& value) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
@@ -36,9 +36,13 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-char* write_value(char* at, float value) {
-  if (std::isnan(value)) {
-    const std::uint32_t bits = bits_of(value);
+char* write_value(char* at, const float& value) {
+  // The bits are read before any floating-point operation on the value,
+  // and NaNs are told by them: on 32-bit x86 the compiler may otherwise
+  // take the bits from an x87 copy of the value, in which a signalling
+  // NaN has become quiet.
+  const std::uint32_t bits = bits_of(value);
+  if (is_nan_pattern(bits)) {
     if (bits == QUIET_NAN_BITS) return put_text(at, "nan");
     char hex[16];
     const auto end = std::to_chars(hex, hex + sizeof hex, bits, 16).ptr;
@@ -80,12 +84,12 @@ char* write_value(char* at, float value) {
   return std::to_chars(at, at + 4, exponent < 0 ? -exponent : exponent).ptr;
 }
 
-void append_value(std::string& out, float value) {
+void append_value(std::string& out, const float& value) {
   char text[VALUE_TEXT_MOST];
   out.append(text, write_value(text, value));
 }
 
-std::string format_value(float value) {
+std::string format_value(const float& value) {
   char text[VALUE_TEXT_MOST];
   return {text, write_value(text, value)};
 }

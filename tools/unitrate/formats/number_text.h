@@ -17,13 +17,15 @@ namespace unitrate::tool {
 // exponent beyond ("1e-45", "3.4028235e+38"). The values that
 // have no decimal form are written as words: "inf", "-inf", "nan" for the
 // quiet NaN 0x7fc00000, and "nan:0x" with all eight hex digits of the bit
-// pattern for any other NaN, so that every bit pattern survives.
-std::string format_value(float value);
+// pattern for any other NaN, so that every bit pattern survives. The value
+// is taken by reference: a float passed by value may go through an x87
+// register on 32-bit x86, which makes a signalling NaN quiet.
+std::string format_value(const float& value);
 // The same text, appended to `out`, or written at `at` (at most
 // VALUE_TEXT_MOST bytes; returns the end).
-void append_value(std::string& out, float value);
+void append_value(std::string& out, const float& value);
 inline constexpr std::size_t VALUE_TEXT_MOST = 32;
-char* write_value(char* at, float value);
+char* write_value(char* at, const float& value);
 
 // Reads a real in any of the forms above, or any decimal number (with an
 // optional exponent) that lies within the range of a float; a decimal is
