@@ -1,6 +1,6 @@
 #include "formats/csv_stream_reader.h"
 
-#include "formats/csv_special_bytes.h"
+#include "formats/csv_syntax_bytes.h"
 
 namespace unitrate::tool {
 
@@ -137,7 +137,7 @@ CsvStreamReader::Parse CsvStreamReader::parse_row(std::string_view data, bool at
       }
     } else {
       for (;;) {
-        while (pos < data.size() && !is_csv_special(data[pos])) ++pos;
+        while (pos < data.size() && !is_csv_syntax(data[pos])) ++pos;
         if (pos == data.size() || data[pos] == ',' || data[pos] == '\n') break;
         if (data[pos] == '\r' && line_break_at(data, pos) == 2) break;
         if (data[pos] == '"') set_error(line, pos, "quote inside an unquoted field");

@@ -1,6 +1,6 @@
 #include "formats/csv_writer.h"
 
-#include "formats/csv_special_bytes.h"
+#include "formats/csv_syntax_bytes.h"
 #include "formats/json_text.h"
 #include "formats/number_text.h"
 #include "formats/reserved_text.h"
@@ -14,7 +14,7 @@ namespace {
 // Whether a field must be quoted: one table lookup a byte.
 bool needs_quotes(std::string_view text) {
   for (const char c : text) {
-    if (is_csv_special(c)) return true;
+    if (is_csv_syntax(c)) return true;
   }
   return false;
 }
