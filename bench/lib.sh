@@ -17,6 +17,21 @@ generate() { # DIR RECORDS PATTERN
   fi
 }
 
+# What the tool's benchmark scripts start with: sets runs (the script's
+# first argument, else DEFAULT_RUNS), data (UNITRATE_BENCH_DATA), cpu
+# (UNITRATE_BENCH_CPU, the one core the commands are pinned to) and tool
+# (the unitrate program), then builds the benchmarks.
+# shellcheck disable=SC2034 # the variables are for the sourcing script
+tool_bench_setup() { # DEFAULT_RUNS [ARGS...]
+  default_runs="$1"
+  shift
+  runs="${1:-$default_runs}"
+  data="${UNITRATE_BENCH_DATA:-out/bench-data}"
+  cpu="${UNITRATE_BENCH_CPU:-0}"
+  tool=out/default/tools/unitrate/unitrate
+  build_benchmarks
+}
+
 # The median of the numbers on standard input, one a line.
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 

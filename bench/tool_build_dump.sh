@@ -13,15 +13,10 @@ set -eu
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/lib.sh
 . bench/lib.sh
-runs="${1:-5}"
-data="${UNITRATE_BENCH_DATA:-out/bench-data}"
-cpu="${UNITRATE_BENCH_CPU:-0}"
-tool="out/default/tools/unitrate/unitrate"
-work="$data/tool_build_dump"
 command -v sqlite3 >/dev/null || { echo "needs the sqlite3 shell (apt-get install sqlite3)" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "needs GNU time (apt-get install time)" >&2; exit 2; }
-
-build_benchmarks
+tool_bench_setup 5 "$@"
+work="$data/tool_build_dump"
 mkdir -p "$work"
 # The table: 1,000,000 rows of a fixed seed, every text within its field,
 # about 90 bytes a row; then its rate file and its JSON Lines dump.

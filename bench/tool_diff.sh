@@ -16,13 +16,7 @@ set -eu
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/lib.sh
 . bench/lib.sh
-runs="${1:-3}"
-data="${UNITRATE_BENCH_DATA:-out/bench-data}"
-cpu="${UNITRATE_BENCH_CPU:-0}"
-bin=out/default
-tool="$bin/tools/unitrate/unitrate"
-
-build_benchmarks
+tool_bench_setup 3 "$@"
 
 generate "$data/n1000000" 1000000 mixed
 old="$data/n1000000/UCE.DAT"
