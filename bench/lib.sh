@@ -19,17 +19,28 @@ generate() { # DIR RECORDS PATTERN
 
 # What the tool's benchmark scripts start with: sets runs (the script's
 # first argument, else DEFAULT_RUNS), data (UNITRATE_BENCH_DATA), cpu
-# (UNITRATE_BENCH_CPU, the one core the commands are pinned to) and tool
-# (the unitrate program), then builds the benchmarks.
+# (UNITRATE_BENCH_CPU, the one core the commands are pinned to), tool (the
+# unitrate program) and work (the script's own folder, WORK under data,
+# made), then builds the benchmarks.
 # shellcheck disable=SC2034 # the variables are for the sourcing script
-tool_bench_setup() { # DEFAULT_RUNS [ARGS...]
+tool_bench_setup() { # DEFAULT_RUNS WORK [ARGS...]
   default_runs="$1"
-  shift
-  runs="${1:-$default_runs}"
   data="${UNITRATE_BENCH_DATA:-out/bench-data}"
+  work="$data/$2"
+  shift 2
+  runs="${1:-$default_runs}"
   cpu="${UNITRATE_BENCH_CPU:-0}"
   tool=out/default/tools/unitrate/unitrate
   build_benchmarks
+  mkdir -p "$work"
+}
+
+# Sets file to the 1,000,000-record file of the mixed pattern, made if
+# it is not there (the one bench/run.sh makes).
+# shellcheck disable=SC2034
+million_record_file() {
+  generate "$data/n1000000" 1000000 mixed
+  file="$data/n1000000/UCE.DAT"
 }
 
 # The median of the numbers on standard input, one a line.

@@ -15,9 +15,7 @@ cd "$(dirname "$0")/.."
 . bench/lib.sh
 command -v sqlite3 >/dev/null || { echo "needs the sqlite3 shell (apt-get install sqlite3)" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "needs GNU time (apt-get install time)" >&2; exit 2; }
-tool_bench_setup 5 "$@"
-work="$data/tool_build_dump"
-mkdir -p "$work"
+tool_bench_setup 5 tool_build_dump "$@"
 # The table: 1,000,000 rows of a fixed seed, every text within its field,
 # about 90 bytes a row; then its rate file and its JSON Lines dump.
 if [ ! -f "$work/rates.csv" ]; then

@@ -16,12 +16,9 @@ set -eu
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/lib.sh
 . bench/lib.sh
-tool_bench_setup 3 "$@"
-
-generate "$data/n1000000" 1000000 mixed
-old="$data/n1000000/UCE.DAT"
-work="$data/tool_diff"
-mkdir -p "$work"
+tool_bench_setup 3 tool_diff "$@"
+million_record_file
+old="$file"
 new="$work/NEW.DAT"
 if [ ! -f "$new" ]; then
   python3 - "$old" "$new" <<'PY'

@@ -8,11 +8,8 @@ set -eu
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/lib.sh
 . bench/lib.sh
-tool_bench_setup 5 "$@"
-generate "$data/n1000000" 1000000 mixed
-file="$data/n1000000/UCE.DAT"
-work="$data/tool_dump"
-mkdir -p "$work"
+tool_bench_setup 5 tool_dump "$@"
+million_record_file
 
 filter='select(.category == 12 and ([.label1, .label2, .selector1, .selector2, .selector3,
   .selector4, .result_text, .result_code] | any(test("soffit"))))'

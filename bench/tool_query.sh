@@ -13,12 +13,8 @@ set -eu
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/lib.sh
 . bench/lib.sh
-tool_bench_setup 5 "$@"
-
-generate "$data/n1000000" 1000000 mixed
-file="$data/n1000000/UCE.DAT"
-work="$data/tool_query"
-mkdir -p "$work"
+tool_bench_setup 5 tool_query "$@"
+million_record_file
 if [ ! -f "$work/q1m.csv" ]; then
   # The dump's columns: category,subcategory,code,label1,label2,selector1..4,...
   # (the generated texts hold no comma or quote).
