@@ -337,7 +337,6 @@ static void check_reload(void) {
 }
 
 int main(int argc, char **argv) {
-  char temp[MAX_PATH];
   char dir[MAX_PATH];
   char previous[MAX_PATH];
 
@@ -347,15 +346,7 @@ int main(int argc, char **argv) {
   }
   dll_path = argv[1];
   if (!find_reference_prints() || !open_library()) return 1;
-
-  /* A directory of its own, so that "UCE.DAT" is ours alone. */
-  if (GetTempPathA(sizeof temp, temp) == 0 || GetCurrentDirectoryA(sizeof previous, previous) == 0)
-    return 1;
-  snprintf(dir, sizeof dir, "%sunitrate-dll-host-%lu", temp, (unsigned long)GetCurrentProcessId());
-  if (!CreateDirectoryA(dir, NULL) || !SetCurrentDirectoryA(dir)) {
-    fprintf(stderr, "cannot make %s\n", dir);
-    return 1;
-  }
+  if (!enter_scratch_dir("unitrate-dll-host", previous, dir)) return 1;
 
   check_loads();
   check_lookups();
@@ -363,13 +354,6 @@ int main(int argc, char **argv) {
 
   FreeLibrary(dll);
   DeleteFileA("UCE.DAT");
-  SetCurrentDirectoryA(previous);
-  RemoveDirectoryA(dir);
-
-  if (failures != 0) {
-    fprintf(stderr, "%d check(s) failed\n", failures);
-    return 1;
-  }
-  printf("dll_host: all checks passed\n");
-  return 0;
+  leave_scratch_dir(previous, dir);
+  return checks_result("dll_host");
 }

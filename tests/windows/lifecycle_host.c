@@ -207,18 +207,16 @@ static void check_cycles(void) {
 }
 
 int main(int argc, char **argv) {
-  char temp[MAX_PATH];
+  char previous[MAX_PATH];
   char dir[MAX_PATH];
   if (argc != 2) {
     fprintf(stderr, "usage: lifecycle_host PATH\\TO\\unitrate.dll\n");
     return 2;
   }
   dll_path = argv[1];
-  if (GetTempPathA(sizeof temp, temp) == 0) return 1;
-  snprintf(dir, sizeof dir, "%sunitrate-lifecycle-host-%lu", temp,
-           (unsigned long)GetCurrentProcessId());
-  if (!CreateDirectoryA(dir, NULL) || !SetCurrentDirectoryA(dir) || !write_rate_file()) {
-    fprintf(stderr, "cannot make %s\n", dir);
+  if (!enter_scratch_dir("unitrate-lifecycle-host", previous, dir)) return 1;
+  if (!write_rate_file()) {
+    fprintf(stderr, "cannot write %s\\UCE.DAT\n", dir);
     return 1;
   }
 
@@ -231,12 +229,6 @@ int main(int argc, char **argv) {
   check_cycles();
 
   DeleteFileA("UCE.DAT");
-  SetCurrentDirectoryA(temp);
-  RemoveDirectoryA(dir);
-  if (failures != 0) {
-    fprintf(stderr, "%d check(s) failed\n", failures);
-    return 1;
-  }
-  printf("lifecycle_host: all checks passed\n");
-  return 0;
+  leave_scratch_dir(previous, dir);
+  return checks_result("lifecycle_host");
 }

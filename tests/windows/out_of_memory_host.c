@@ -161,7 +161,7 @@ static unsigned sweep(int persistent) {
 }
 
 int main(int argc, char **argv) {
-  char temp[MAX_PATH];
+  char previous[MAX_PATH];
   char path[MAX_PATH];
   unsigned once;
   unsigned always;
@@ -170,14 +170,11 @@ int main(int argc, char **argv) {
     return 2;
   }
   dll_path = argv[1];
-  if (GetTempPathA(sizeof temp, temp) == 0) return 1;
-  snprintf(scratch, sizeof scratch, "%sunitrate-oom-host-%lu", temp,
-           (unsigned long)GetCurrentProcessId());
+  if (!enter_scratch_dir("unitrate-oom-host", previous, scratch)) return 1;
   snprintf(scratch_old, sizeof scratch_old, "%s\\old", scratch);
   snprintf(scratch_new, sizeof scratch_new, "%s\\new", scratch);
-  if (!CreateDirectoryA(scratch, NULL) || !CreateDirectoryA(scratch_old, NULL) ||
-      !CreateDirectoryA(scratch_new, NULL) || !SetCurrentDirectoryA(scratch)) {
-    fprintf(stderr, "cannot make %s\n", scratch);
+  if (!CreateDirectoryA(scratch_old, NULL) || !CreateDirectoryA(scratch_new, NULL)) {
+    fprintf(stderr, "cannot make %s and %s\n", scratch_old, scratch_new);
     return 1;
   }
   snprintf(path, sizeof path, "%s\\UCE.DAT", scratch_old);
@@ -191,10 +188,9 @@ int main(int argc, char **argv) {
   DeleteFileA(path);
   snprintf(path, sizeof path, "%s\\UCE.DAT", scratch_old);
   DeleteFileA(path);
-  SetCurrentDirectoryA(temp);
   RemoveDirectoryA(scratch_old);
   RemoveDirectoryA(scratch_new);
-  RemoveDirectoryA(scratch);
+  leave_scratch_dir(previous, scratch);
   /* A load of this size makes a good number of allocations, and fails
    * after as many once as from then on. */
   CHECK(once > 10 && always == once);
