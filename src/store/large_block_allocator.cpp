@@ -46,4 +46,17 @@ void advise_huge_pages([[maybe_unused]] void* block, [[maybe_unused]] std::size_
 #endif
 }
 
+void prefault_block([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) noexcept {
+#if defined(__linux__)
+  // The advice's number since Linux 5.14; older kernels refuse it
+  // (EINVAL), and older C libraries may not name it.
+#  if defined(MADV_POPULATE_WRITE)
+  constexpr int populate_write = MADV_POPULATE_WRITE;
+#  else
+  constexpr int populate_write = 23;
+#  endif
+  if (is_large(bytes)) ::madvise(block, round_up(bytes), populate_write);
+#endif
+}
+
 }  // namespace unitrate
