@@ -188,6 +188,12 @@ void file_record(RateTable& table, const SlotImage& image) {
   if (table.positions.size() == position >> POSITION_SHIFT) {
     table.positions.reserve(table.positions.size() + 1);
     table.positions.emplace_back(POSITIONS_PER_BLOCK * sizeof(std::uint32_t));
+    // A large table that has room for the block's records is being filled
+    // by a load, which writes the block through: its pages are taken at
+    // once.
+    if (table.slots.streamed && capacity_of(table.slots.groups) >= position + POSITIONS_PER_BLOCK) {
+      prefault_block(table.positions.back().data(), table.positions.back().bytes());
+    }
   }
   if (position + std::uint64_t{1} > capacity_of(table.slots.groups)) {
     const std::uint32_t groups = table.slots.groups;
@@ -200,7 +206,13 @@ void file_record(RateTable& table, const SlotImage& image) {
       (table.overflow.empty() || table.overflow_used + extra > OVERFLOW_BLOCK_BYTES)) {
     if (table.overflow.size() == MAX_OVERFLOW_BLOCKS) throw std::bad_alloc();
     table.overflow.reserve(table.overflow.size() + 1);
+    // The same when the room left holds as many records as each block
+    // took so far: this one is likely to fill too.
+    const bool will_fill =
+        table.slots.streamed && !table.overflow.empty() &&
+        capacity_of(table.slots.groups) - position >= position / table.overflow.size();
     table.overflow.emplace_back(OVERFLOW_BLOCK_BYTES);
+    if (will_fill) prefault_block(table.overflow.back().data(), OVERFLOW_BLOCK_BYTES);
     table.overflow_used = 0;
   }
 
