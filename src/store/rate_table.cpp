@@ -1,5 +1,6 @@
 #include "store/rate_table.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -132,21 +133,25 @@ void rehash(RateTable& table, std::uint32_t groups) {
 // the caches, straight to memory, so that the slot's old bytes, which are
 // all overwritten, are not read first.
 void write_slot(PackedRecord& slot, const PackedRecord& image, std::uint32_t overflow,
-                bool streamed) noexcept {
-  PackedRecord filled;
-  std::memcpy(static_cast<void*>(&filled), &image, sizeof filled);
-  filled.overflow = overflow;
+                [[maybe_unused]] bool streamed) noexcept {
 #if defined(UNITRATE_STREAMED_SLOTS)
   if (streamed) {
-    const auto* from = reinterpret_cast<const __m128i*>(&filled);
+    // The offset takes the last 4 bytes of the second 16-byte part.
+    static_assert(offsetof(PackedRecord, overflow) == 28);
+    const auto* from = reinterpret_cast<const __m128i*>(&image);
     auto* to = reinterpret_cast<__m128i*>(&slot);
-    for (std::size_t i = 0; i < sizeof slot / sizeof(__m128i); ++i) {
+    const __m128i keep = _mm_set_epi32(0, -1, -1, -1);
+    const __m128i offset = _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(overflow)), 12);
+    _mm_stream_si128(to, _mm_load_si128(from));
+    _mm_stream_si128(to + 1, _mm_or_si128(_mm_and_si128(_mm_load_si128(from + 1), keep), offset));
+    for (std::size_t i = 2; i < sizeof slot / sizeof(__m128i); ++i) {
       _mm_stream_si128(to + i, _mm_load_si128(from + i));
     }
     return;
   }
 #endif
-  std::memcpy(static_cast<void*>(&slot), &filled, sizeof slot);
+  std::memcpy(static_cast<void*>(&slot), &image, sizeof slot);
+  slot.overflow = overflow;
 }
 
 bool has_overflow(const PackedRecord& slot) noexcept {
