@@ -45,48 +45,48 @@ long long file_records(RateStore& store, RateFileInput& input) {
   // growth of the table while it is read.
   reserve_records(store.rates, input.size_hint() / RECORD_SIZE);
   // Records are filed LAG behind the one decoded: meanwhile the tags of
-  // each one's home group, and from half-way on its slot, are fetched from
-  // memory, so that filing rarely waits for memory. Each is decoded
-  // straight into the form its slot takes.
-  constexpr std::size_t LAG = 2;
-  SlotImage images[LAG + 1] = {};
-  std::int32_t record_categories[LAG + 1] = {};
-  std::int32_t record_subcategories[LAG + 1] = {};
-  std::size_t next_to_decode = 0;  // ring positions of the next record to decode and to file
-  std::size_t next_to_file = 0;
-  std::size_t pending = 0;  // decoded, not yet filed
-  long long count = 0;
-  const auto ring_next = [](std::size_t at) { return at == LAG ? 0 : at + 1; };
+  // each one's home group are fetched from memory, so that filing rarely
+  // waits for them. Each is decoded straight into the form its slot takes.
+  // The slot itself is not fetched: filing overwrites it whole, past the
+  // caches where the table is large.
+  constexpr std::size_t LAG = 8;
+  constexpr std::size_t RING = 16;  // a power of two above LAG
+  static_assert(LAG < RING && (RING & (RING - 1)) == 0);
+  SlotImage images[RING] = {};
+  std::int32_t record_categories[RING] = {};
+  std::int32_t record_subcategories[RING] = {};
+  std::size_t decoded = 0;  // records decoded, and filed
+  std::size_t filed = 0;
   const auto file_next = [&]() {
-    const std::size_t at = next_to_file;
+    const std::size_t at = filed % RING;
     // Gathered before filing: should filing run out of memory, the sets
     // may name a value without a record, which they are allowed to, but
     // no filed record is ever missing from them.
     categories.add(record_categories[at]);
     subcategories.add(record_subcategories[at]);
     file_record(store.rates, images[at]);
-    next_to_file = ring_next(at);
-    --pending;
-    ++count;
+    ++filed;
   };
+  // However filing ends, what it wrote is made visible in order.
+  struct FinishWrites {
+    FinishWrites() = default;
+    FinishWrites(const FinishWrites&) = delete;
+    FinishWrites& operator=(const FinishWrites&) = delete;
+    ~FinishWrites() { finish_streamed_writes(); }
+  } finish_writes;
   while (input.available(RECORD_SIZE) == RECORD_SIZE) {
-    const std::size_t at = next_to_decode;
+    const std::size_t at = decoded % RING;
     const unsigned char* bytes = input.data();
     decode_slot(bytes, images[at]);
     record_categories[at] = read_int32(bytes, record_field::category);
     record_subcategories[at] = read_int32(bytes, record_field::subcategory);
     input.consume(RECORD_SIZE);
     prefetch_tags(store.rates, images[at].hash);
-    next_to_decode = ring_next(at);
-    ++pending;
-    // The one decoded LAG / 2 before this one: its tags have arrived.
-    if (pending > LAG / 2) {
-      prefetch_free_slot(store.rates, images[(at + LAG + 1 - LAG / 2) % (LAG + 1)].hash);
-    }
-    if (pending > LAG) file_next();
+    ++decoded;
+    if (decoded > LAG) file_next();
   }
-  while (pending != 0) file_next();
-  return count;
+  while (filed != decoded) file_next();
+  return static_cast<long long>(filed);
 }
 
 // Gathers the category of every record, a last one cut short included as

@@ -1,7 +1,10 @@
 #include "store/large_block_allocator.h"
 
+#include <cstdint>
+
 #if defined(__linux__)
 #  include <sys/mman.h>
+#  include <unistd.h>
 #endif
 
 namespace unitrate {
@@ -43,6 +46,29 @@ void free_block(void* block, std::size_t bytes) noexcept {
 void advise_huge_pages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (is_large(bytes)) ::madvise(block, round_up(bytes), MADV_HUGEPAGE);
+#endif
+}
+
+void prefault_block([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) noexcept {
+#if defined(__linux__)
+  // The advice's number since Linux 5.14; older kernels refuse it
+  // (EINVAL), and older C libraries may not name it.
+#  if defined(MADV_POPULATE_WRITE)
+  constexpr int populate_write = MADV_POPULATE_WRITE;
+#  else
+  constexpr int populate_write = 23;
+#  endif
+  if (is_large(bytes)) {
+    ::madvise(block, round_up(bytes), populate_write);
+    return;
+  }
+  // A smaller block shares its first and last page with other memory of
+  // the heap: only the pages wholly inside it are taken.
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (begin + bytes) & ~(page - 1);
+  if (first < end) ::madvise(reinterpret_cast<void*>(first), end - first, populate_write);
 #endif
 }
 

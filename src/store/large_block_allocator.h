@@ -31,6 +31,15 @@ void free_block(void* block, std::size_t bytes) noexcept;
 // Asks for huge pages for a block from allocate_block; only a hint.
 void advise_huge_pages(void* block, std::size_t bytes) noexcept;
 
+// Backs a block from allocate_block with memory at once, in one call for
+// the whole block, instead of a page fault at a time as it is first
+// written; only a hint. Worth it for a block that is about to be written
+// all over: on Linux, taking the huge pages of a block so costs a fraction
+// of faulting them in one by one, and small pages are taken in one system
+// call instead of a fault each. Where there is no such call, or it fails,
+// the pages come on first write as before.
+void prefault_block(void* block, std::size_t bytes) noexcept;
+
 // A block from allocate_block that frees itself; empty when moved from.
 class OwnedBlock {
  public:

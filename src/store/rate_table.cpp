@@ -1,8 +1,16 @@
 #include "store/rate_table.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <utility>
+
+// Slots are written with streaming stores where SSE2 is there (the
+// portable build keeps to plain copies, so that those are tested too).
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(UNITRATE_PORTABLE_DECODER)
+#  include <emmintrin.h>
+#  define UNITRATE_STREAMED_SLOTS 1
+#endif
 
 namespace unitrate {
 
@@ -55,13 +63,19 @@ SlotArray make_slots(std::uint32_t groups) {
   SlotArray a;
   const std::uint64_t slots = std::uint64_t{groups} * GROUP_SLOTS;
   if (slots * sizeof(PackedRecord) > SIZE_MAX) throw std::bad_alloc();
+  // A small table keeps small pages, so that a small store stays small.
+  const bool huge_pages = slots * sizeof(PackedRecord) >= HUGE_PAGE_ADVICE_BYTES;
   const auto tag_bytes = static_cast<std::size_t>(std::uint64_t{groups} * GROUP_BYTES);
   a.tags = OwnedBlock(tag_bytes);
+  // Tags are read at random, once per record filed and per lookup: in huge
+  // pages those reads rarely miss the TLB.
+  if (huge_pages) {
+    advise_huge_pages(a.tags.data(), tag_bytes);
+    prefault_block(a.tags.data(), tag_bytes);
+  }
   std::memset(a.tags.data(), 0, tag_bytes);
   const std::uint64_t chunk_count = (slots + SlotArray::CHUNK_SLOTS - 1) / SlotArray::CHUNK_SLOTS;
   a.chunks.reserve(static_cast<std::size_t>(chunk_count));
-  // A small table keeps small pages, so that a small store stays small.
-  const bool huge_pages = slots * sizeof(PackedRecord) >= HUGE_PAGE_ADVICE_BYTES;
   for (std::uint64_t c = 0; c < chunk_count; ++c) {
     const std::uint64_t left = slots - c * SlotArray::CHUNK_SLOTS;
     const std::uint64_t n = left < SlotArray::CHUNK_SLOTS ? left : SlotArray::CHUNK_SLOTS;
@@ -71,9 +85,15 @@ SlotArray make_slots(std::uint32_t groups) {
                            ? LARGE_BLOCK_BYTES
                            : static_cast<std::size_t>(n * sizeof(PackedRecord));
     a.chunks.emplace_back(bytes);
-    if (huge_pages) advise_huge_pages(a.chunks.back().data(), bytes);
+    // Records land all over the table, so every page of it is written
+    // soon: taken now, at once, rather than faulted in one at a time.
+    if (huge_pages) {
+      advise_huge_pages(a.chunks.back().data(), bytes);
+      prefault_block(a.chunks.back().data(), bytes);
+    }
   }
   a.groups = groups;
+  a.streamed = huge_pages;
   return a;
 }
 
@@ -109,6 +129,31 @@ void rehash(RateTable& table, std::uint32_t groups) {
   table.slots = std::move(fresh);
 }
 
+// Writes `image` into `slot`, with its overflow offset. `streamed`: past
+// the caches, straight to memory, so that the slot's old bytes, which are
+// all overwritten, are not read first.
+void write_slot(PackedRecord& slot, const PackedRecord& image, std::uint32_t overflow,
+                [[maybe_unused]] bool streamed) noexcept {
+#if defined(UNITRATE_STREAMED_SLOTS)
+  if (streamed) {
+    // The offset takes the last 4 bytes of the second 16-byte part.
+    static_assert(offsetof(PackedRecord, overflow) == 28);
+    const auto* from = reinterpret_cast<const __m128i*>(&image);
+    auto* to = reinterpret_cast<__m128i*>(&slot);
+    const __m128i keep = _mm_set_epi32(0, -1, -1, -1);
+    const __m128i offset = _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(overflow)), 12);
+    _mm_stream_si128(to, _mm_load_si128(from));
+    _mm_stream_si128(to + 1, _mm_or_si128(_mm_and_si128(_mm_load_si128(from + 1), keep), offset));
+    for (std::size_t i = 2; i < sizeof slot / sizeof(__m128i); ++i) {
+      _mm_stream_si128(to + i, _mm_load_si128(from + i));
+    }
+    return;
+  }
+#endif
+  std::memcpy(static_cast<void*>(&slot), &image, sizeof slot);
+  slot.overflow = overflow;
+}
+
 bool has_overflow(const PackedRecord& slot) noexcept {
   return (slot.flags & OWN_KEY_FIELDS) != 0 ||
          slot.inline_label_bytes < slot.label1_length + slot.label2_length;
@@ -133,6 +178,8 @@ void file_record(RateTable& table, RateKey key, const RateRecord& record) {
   SlotImage image;
   pack_record(record, key, image);
   file_record(table, image);
+  // One record at a time: each is made visible at once.
+  finish_streamed_writes();
 }
 
 void file_record(RateTable& table, const SlotImage& image) {
@@ -146,6 +193,12 @@ void file_record(RateTable& table, const SlotImage& image) {
   if (table.positions.size() == position >> POSITION_SHIFT) {
     table.positions.reserve(table.positions.size() + 1);
     table.positions.emplace_back(POSITIONS_PER_BLOCK * sizeof(std::uint32_t));
+    // A large table that has room for the block's records is being filled
+    // by a load, which writes the block through: its pages are taken at
+    // once.
+    if (table.slots.streamed && capacity_of(table.slots.groups) >= position + POSITIONS_PER_BLOCK) {
+      prefault_block(table.positions.back().data(), table.positions.back().bytes());
+    }
   }
   if (position + std::uint64_t{1} > capacity_of(table.slots.groups)) {
     const std::uint32_t groups = table.slots.groups;
@@ -158,21 +211,26 @@ void file_record(RateTable& table, const SlotImage& image) {
       (table.overflow.empty() || table.overflow_used + extra > OVERFLOW_BLOCK_BYTES)) {
     if (table.overflow.size() == MAX_OVERFLOW_BLOCKS) throw std::bad_alloc();
     table.overflow.reserve(table.overflow.size() + 1);
+    // The same when the room left holds as many records as each block
+    // took so far: this one is likely to fill too.
+    const bool will_fill =
+        table.slots.streamed && !table.overflow.empty() &&
+        capacity_of(table.slots.groups) - position >= position / table.overflow.size();
     table.overflow.emplace_back(OVERFLOW_BLOCK_BYTES);
+    if (will_fill) prefault_block(table.overflow.back().data(), OVERFLOW_BLOCK_BYTES);
     table.overflow_used = 0;
   }
 
   const std::uint32_t slot_number = claim_slot(table.slots, image.hash);
-  PackedRecord& slot = *slot_at(table.slots, slot_number);
-  std::memcpy(static_cast<void*>(&slot), &image.slot, sizeof slot);
-  slot.overflow = 0;
+  std::uint32_t overflow = 0;
   if (extra != 0) {
-    slot.overflow = static_cast<std::uint32_t>(((table.overflow.size() - 1) << OVERFLOW_SHIFT) +
-                                               table.overflow_used);
+    overflow = static_cast<std::uint32_t>(((table.overflow.size() - 1) << OVERFLOW_SHIFT) +
+                                          table.overflow_used);
     std::memcpy(static_cast<char*>(table.overflow.back().data()) + table.overflow_used,
                 image.overflow, extra);
     table.overflow_used += extra;
   }
+  write_slot(*slot_at(table.slots, slot_number), image.slot, overflow, table.slots.streamed);
   position_of(table, position) = slot_number;
   ++table.size;
 }
@@ -182,16 +240,6 @@ void prefetch_tags(const RateTable& table, std::uint64_t hash) noexcept {
   if (slots.groups == 0) return;
   const auto* tags = static_cast<const std::uint8_t*>(slots.tags.data());
   prefetch_line(tags + std::size_t{home_group(hash, slots.groups)} * GROUP_BYTES);
-}
-
-void prefetch_free_slot(const RateTable& table, std::uint64_t hash) noexcept {
-  const SlotArray& slots = table.slots;
-  if (slots.groups == 0) return;
-  const std::uint32_t group = home_group(hash, slots.groups);
-  const auto* tags = static_cast<const std::uint8_t*>(slots.tags.data());
-  const std::uint32_t free = match_tags(tags + std::size_t{group} * GROUP_BYTES, 0).free;
-  // A full home group: the record goes further on, which is rare.
-  if (free != 0) prefetch_slot(group_slots(slots, group) + std::countr_zero(free));
 }
 
 FiledRecord filed_at(const RateTable& table, std::uint32_t position) {
@@ -207,6 +255,12 @@ std::vector<RateRecord> records_of(const RateTable& table, RateKey key) {
     return false;
   });
   return records;
+}
+
+void finish_streamed_writes() noexcept {
+#if defined(UNITRATE_STREAMED_SLOTS)
+  _mm_sfence();
+#endif
 }
 
 void clear(RateTable& table) noexcept {

@@ -39,6 +39,7 @@ struct SlotArray {
   OwnedBlock tags;                 // GROUP_BYTES a group; a tag of 0 marks a free slot
   std::vector<OwnedBlock> chunks;  // of CHUNK_SLOTS slots, the last one shorter
   std::uint32_t groups = 0;
+  bool streamed = false;  // slots are written past the caches (a large table)
 };
 
 // Every record of the store. The slots hold what lookups read; beside
@@ -74,12 +75,15 @@ void file_record(RateTable& table, RateKey key, const RateRecord& record);
 // The same for a record packed already, under the key in its slot.
 void file_record(RateTable& table, const SlotImage& image);
 
-// Hints for filing a record of `key` soon, so that its memory is on its way
-// while other records are decoded: first the tags of its home group, a
-// little later (when those are in the caches) the slot it will take.
-// `hash` is hash_key(key).
+// Makes the slots written by file_record visible to other threads in
+// order (they may have been written past the caches); due after a run of
+// file_record calls, before the records are shared.
+void finish_streamed_writes() noexcept;
+
+// A hint for filing a record of `key` soon, so that the tags of its home
+// group are on their way while other records are decoded. `hash` is
+// hash_key(key).
 void prefetch_tags(const RateTable& table, std::uint64_t hash) noexcept;
-void prefetch_free_slot(const RateTable& table, std::uint64_t hash) noexcept;
 
 // A record as filed, rebuilt from its slot and overflow bytes.
 struct FiledRecord {

@@ -231,6 +231,54 @@ TEST(Loader, ManyRecordsAcrossReadBlocksAreAllFiledInOrder) {
   }
 }
 
+TEST(Loader, LargeTableKeepsEveryRecordThroughASecondLoad) {
+  // Enough records for a table that is written past the caches and whose
+  // blocks are taken at once, each key's records spread over the file;
+  // some keys keep their key fields in the overflow bytes, some labels go
+  // on there. The second load
+  // of the same file grows the table, which moves every record of the
+  // first.
+  testing::ScratchDir dir;
+  const std::string file = dir.rate_file();
+  constexpr int RECORDS = 60'000;
+  constexpr int KEYS = 7'919;
+  const auto key_of = [](int k) { return make_rate_key(k % 20, k % 13, k); };
+  std::vector<RateFileRecord> records;
+  for (int i = 0; i < RECORDS; ++i) {
+    const int k = i % KEYS;
+    records.push_back(rate_record(k % 20, k % 13, k, {std::to_string(i % 3), std::to_string(i * 7)},
+                                  "r" + std::to_string(i), "", static_cast<float>(i), -999.0F));
+    // Texts of every length up to their fields' widths: the slot used to
+    // its last byte, and labels that go on in the overflow bytes.
+    records.back().label1 = (std::to_string(i) + std::string(25, '-')).substr(0, i % 26);
+    records.back().label2 = std::string(25, static_cast<char>('A' + i % 26));
+  }
+  write_rate_file(file, {"T", ""}, records);
+  RateStore store;
+  ASSERT_EQ(load_rate_file(store, file.c_str(), "T", 0, 0, 0), 1);
+  ASSERT_TRUE(store.rates.slots.streamed) << "too few records to test a large table";
+  ASSERT_EQ(load_rate_file(store, file.c_str(), "T", 0, 0, 0), 1);
+  ASSERT_EQ(store.rates.size, 2U * RECORDS);
+  ASSERT_TRUE(store.rates.slots.streamed);
+  // Every field of every record, as the file gave it.
+  for (std::uint32_t p = 0; p < store.rates.size; ++p) {
+    ASSERT_EQ(testing::record_bytes(to_file_record(filed_at(store.rates, p).record)),
+              testing::record_bytes(records[p % RECORDS]))
+        << p;
+  }
+  // Each key's list: its records of the first load in file order, then
+  // those of the second.
+  for (int k = 0; k < KEYS; ++k) {
+    std::vector<float> values;
+    for (const RateRecord& r : records_of(store.rates, key_of(k))) values.push_back(r.value1);
+    std::vector<float> expected;
+    for (int round = 0; round < 2; ++round) {
+      for (int i = k; i < RECORDS; i += KEYS) expected.push_back(static_cast<float>(i));
+    }
+    ASSERT_EQ(values, expected) << k;
+  }
+}
+
 // Everything that a load leaves in a store, as text, to compare two stores.
 std::string store_contents(const RateStore& store) {
   std::string text = "tag " + std::string(store.dataset_tag.view()) + ", unit " +
