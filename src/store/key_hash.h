@@ -6,18 +6,16 @@
 
 namespace unitrate {
 
-// The hash of a key: a full 64-bit mix (the finaliser of MurmurHash3), in
-// which every bit of the key moves about half of the bits of the result.
-// Keys have a decimal structure (one category, round codes, runs of
-// sequential codes); after the mix they spread as evenly as random ones.
+// The hash of a key: one multiply by an odd constant (2^64 over the golden
+// ratio), whose high half depends on every bit of the key, then that half
+// folded onto the low one, which alone depends on the key's low bits only.
+// The home group comes from the high half, the tag and the overflow bit
+// from the folded low one. Keys have a decimal structure (one category,
+// round codes, runs of sequential codes): the multiply spreads a run of
+// keys evenly over the groups.
 constexpr std::uint64_t hash_key(RateKey key) noexcept {
-  auto h = static_cast<std::uint64_t>(key);
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDULL;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ULL;
-  h ^= h >> 33;
-  return h;
+  const std::uint64_t h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ULL;
+  return h ^ (h >> 32);
 }
 
 // The group where a key's search starts, among `groups`: the high half of

@@ -4,7 +4,10 @@
 
 #include "store/always_inline.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
+// The tags are compared 16 at a time with SSE2 where the target has it;
+// UNITRATE_PORTABLE_DECODER (the portable preset) takes the byte loop on
+// x86-64 too, so that it is tested there.
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(UNITRATE_PORTABLE_DECODER)
 #  include <emmintrin.h>
 #  define UNITRATE_TAGS_SSE2 1
 #endif
