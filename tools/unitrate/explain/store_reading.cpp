@@ -89,6 +89,8 @@ bool key_records_alike(const RateStore& before, const RateStore& after, RateKey 
   return alike && new_count == old_count;
 }
 
-void prefetch_key(const RateStore& store, RateKey key) noexcept { prefetch_tags(store.rates, key); }
+void prefetch_key(const RateStore& store, RateKey key) noexcept {
+  prefetch_tags(store.rates, hash_key(key));
+}
 
 }  // namespace unitrate::tool
