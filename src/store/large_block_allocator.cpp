@@ -64,11 +64,12 @@ void prefault_block([[maybe_unused]] void* block, [[maybe_unused]] std::size_t b
   }
   // A smaller block shares its first and last page with other memory of
   // the heap: only the pages wholly inside it are taken.
-  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const auto begin = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
-  const std::uintptr_t end = (begin + bytes) & ~(page - 1);
-  if (first < end) ::madvise(reinterpret_cast<void*>(first), end - first, populate_write);
+  const std::size_t skip = (page - begin % page) % page;  // bytes before the first whole page
+  if (bytes <= skip) return;
+  const std::size_t whole = (bytes - skip) / page * page;
+  if (whole != 0) ::madvise(static_cast<char*>(block) + skip, whole, populate_write);
 #endif
 }
 
