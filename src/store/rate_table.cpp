@@ -178,8 +178,9 @@ void file_record(RateTable& table, RateKey key, const RateRecord& record) {
   SlotImage image;
   pack_record(record, key, image);
   file_record(table, image);
-  // One record at a time: each is made visible at once.
-  finish_streamed_writes();
+  // One record at a time: each is made visible at once, where it was
+  // written past the caches.
+  if (table.slots.streamed) finish_streamed_writes();
 }
 
 void file_record(RateTable& table, const SlotImage& image) {
