@@ -33,20 +33,26 @@ UNITRATE_ALWAYS_INLINE int lookup_rate_inline(const RateStore& store, int catego
 
   const int status = status_of(*r);
   if (status <= 0) return status;
-  // The slot holds the results blank-padded to their widths already.
+  // The slot holds the results blank-padded to their widths already. A
+  // record mostly holds all four results: each copy lies on the straight
+  // path, passed over by one branch where the record lacks that result.
   const char* text = selectors.matched_end();
-  if ((status & HAS_RESULT_TEXT) != 0) {
+  if ((status & HAS_RESULT_TEXT) != 0) [[likely]] {
     std::memcpy(out_text, text, RESULT_TEXT_WIDTH);
     out_text[RESULT_TEXT_WIDTH] = '\0';
   }
-  if ((status & HAS_RESULT_CODE) != 0) {
+  if ((status & HAS_RESULT_CODE) != 0) [[likely]] {
     const char* result_code = text + result_text_room(r->result_text_length);
     std::memcpy(out_code, result_code, RESULT_CODE_WIDTH);
     out_code[RESULT_CODE_WIDTH] = '\0';
   }
   // The caller gets the stored bits exactly (a signalling NaN stays one).
-  if ((status & HAS_VALUE1) != 0) copy_float_bits(*out_value1, r->value1);
-  if ((status & HAS_VALUE2) != 0) copy_float_bits(*out_value2, r->value2);
+  if ((status & HAS_VALUE1) != 0) [[likely]] {
+    copy_float_bits(*out_value1, r->value1);
+  }
+  if ((status & HAS_VALUE2) != 0) [[likely]] {
+    copy_float_bits(*out_value2, r->value2);
+  }
   return status;
 }
 

@@ -32,10 +32,16 @@ constexpr std::uint8_t slot_tag(std::uint64_t hash) noexcept {
   return tag == 0 ? std::uint8_t{1} : tag;
 }
 
-// The overflow bit of a key with this hash (see tag_group.h): bits that
-// neither the tag nor the home group use.
+// Which overflow bit a key with this hash has (see tag_group.h), 0-7:
+// bits that neither the tag nor the home group use. A search tests the
+// bit at this place, without making a mask of it first.
+constexpr std::uint32_t overflow_bit_index(std::uint64_t hash) noexcept {
+  return static_cast<std::uint32_t>(hash >> 8) & 7U;
+}
+
+// The overflow bit as a mask, for setting it.
 constexpr std::uint8_t overflow_bit(std::uint64_t hash) noexcept {
-  return static_cast<std::uint8_t>(1U << ((hash >> 8) & 7U));
+  return static_cast<std::uint8_t>(1U << overflow_bit_index(hash));
 }
 
 }  // namespace unitrate

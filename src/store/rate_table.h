@@ -119,7 +119,7 @@ UNITRATE_ALWAYS_INLINE const PackedRecord* find_first(const RateTable& table, Ra
   if (slots.groups == 0) return nullptr;
   const std::uint64_t hash = hash_key(key);
   const std::uint8_t tag = slot_tag(hash);
-  const std::uint8_t bit = overflow_bit(hash);
+  const std::uint32_t bit = overflow_bit_index(hash);
   const auto* tags = static_cast<const std::uint8_t*>(slots.tags.data());
   std::uint32_t group = home_group(hash, slots.groups);
   for (;;) {
@@ -144,7 +144,7 @@ UNITRATE_ALWAYS_INLINE const PackedRecord* find_first(const RateTable& table, Ra
         if (r.key == key && match(r)) return &r;
       }
     }
-    if ((group_tags[OVERFLOW_BYTE] & bit) == 0) return nullptr;
+    if (((group_tags[OVERFLOW_BYTE] >> bit) & 1U) == 0) return nullptr;
     group = group + 1 == slots.groups ? 0 : group + 1;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "store/always_inline.h"
 #include "store/fixed_text.h"
@@ -22,17 +23,26 @@ inline constexpr std::size_t SELECTOR_WIDTHS[4] = {
 // then compared with each record by length and words.
 inline constexpr std::size_t BYTEWISE_WIDTH = 12;
 
-// A caller's text without its blanks at either end. A length above any
-// field's width stands for any longer text.
+// A caller's text without its blanks at either end.
 struct TrimmedText {
   const char* text;
-  std::uint8_t length;
+  std::size_t length;
 };
 
-// Trims the caller's NUL-terminated `text`. Out of line: it is called once
-// per lookup at most, and its strlen would make the search loop around it
-// keep its state on the stack.
-TrimmedText trim_selector(const char* text) noexcept;
+// Trims the caller's NUL-terminated `text`. Called once per lookup at
+// most, inside the search: inlined, so that only strlen is a call there
+// and the search saves no more of its state around it than strlen needs.
+UNITRATE_ALWAYS_INLINE TrimmedText trim_selector(const char* text) noexcept {
+  // Most texts have no blanks: then one compare at each end.
+  if (may_be_blank(*text)) [[unlikely]] {
+    while (is_space_or_tab(*text)) ++text;
+  }
+  std::size_t length = std::strlen(text);
+  if (length != 0 && may_be_blank(text[length - 1])) [[unlikely]] {
+    while (length != 0 && is_space_or_tab(text[length - 1])) --length;
+  }
+  return {text, length};
+}
 
 // Whether the n bytes at `query` and `stored` are equal, comparing in order
 // and stopping at the first difference; n is at most W. A byte of the
@@ -52,7 +62,12 @@ inline bool same_bytes_in_order(const char* query, const char* stored, std::size
 // blanks, exactly those bytes, then blanks up to the NUL.
 template <std::size_t W>
 inline bool trimmed_equals(const char* query, const char* stored, std::size_t length) noexcept {
-  if (may_be_blank(*query)) [[unlikely]] {
+  // A stored selector does not begin with a blank, so a caller's text
+  // whose first byte is the stored first byte has no blanks to skip: the
+  // blank test is made only where the first bytes differ (or nothing is
+  // stored), and a first byte that is no blank then decides at once.
+  if (length == 0 || *query != *stored) [[unlikely]] {
+    if (!may_be_blank(*query)) return false;
     while (is_space_or_tab(*query)) ++query;
   }
   if (!same_bytes_in_order<0, W>(query, stored, length)) return false;
@@ -89,8 +104,6 @@ class SelectorQuery {
   const char* matched_end() const noexcept { return matched_end_; }
 
  private:
-  static_assert(SELECTOR_BYTES < 255, "a trimmed length of 255 must match no stored one");
-
   // Whether selector I of `slot`, at `at`, is the caller's; moves `at` past it.
   template <std::size_t I>
   bool selector_is(const PackedRecord& slot, const char*& at) noexcept {

@@ -7,20 +7,22 @@
 namespace unitrate {
 
 // The lookup's membership test for the values of one of the store's sets:
-// a bit for each value below DIRECT_VALUES, where categories and
+// a flag byte for each value below DIRECT_VALUES, where categories and
 // subcategories mostly lie, and a flat hash set for all others, so that
 // the test stays one or two memory reads however many values there are
-// (the ordered set's tree walk grows with them and misses the cache).
+// (the ordered set's tree walk grows with them and misses the cache). A
+// byte rather than a bit: the test is then one compare of the byte, where
+// a bit would first need its word found and then be picked out of it.
 struct ValueIndex {
   static constexpr std::uint32_t DIRECT_VALUES = 1024;
 
-  std::uint64_t direct[DIRECT_VALUES / 64] = {};
+  bool direct[DIRECT_VALUES] = {};
   boost::unordered_flat_set<std::int32_t> others;
 };
 
 inline bool contains(const ValueIndex& index, std::int32_t value) noexcept {
   const auto v = static_cast<std::uint32_t>(value);
-  if (v < ValueIndex::DIRECT_VALUES) return ((index.direct[v / 64] >> (v % 64)) & 1U) != 0;
+  if (v < ValueIndex::DIRECT_VALUES) return index.direct[v];
   return index.others.contains(value);
 }
 
@@ -28,7 +30,7 @@ inline bool contains(const ValueIndex& index, std::int32_t value) noexcept {
 inline void insert(ValueIndex& index, std::int32_t value) {
   const auto v = static_cast<std::uint32_t>(value);
   if (v < ValueIndex::DIRECT_VALUES) {
-    index.direct[v / 64] |= std::uint64_t{1} << (v % 64);
+    index.direct[v] = true;
   } else {
     index.others.insert(value);
   }

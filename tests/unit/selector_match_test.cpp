@@ -112,8 +112,10 @@ TEST(SelectorMatch, TrimSelectorMeasuresWithoutTheBlanks) {
   EXPECT_EQ(std::string(t.text, t.length), "ab c");
   const auto blanks = exact_c_string(" \t ");
   EXPECT_EQ(trim_selector(blanks.get()).length, 0U);
-  const auto long_text = exact_c_string(std::string(1000, 'z'));
-  EXPECT_EQ(trim_selector(long_text.get()).length, 255U);
+  // Longer than any field, and than a byte can count: measured exactly, so
+  // that it cannot pass for a stored length.
+  const auto long_text = exact_c_string(" " + std::string(1000, 'z') + "\t");
+  EXPECT_EQ(trim_selector(long_text.get()).length, 1000U);
 }
 
 }  // namespace
