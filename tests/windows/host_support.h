@@ -42,10 +42,14 @@ static inline int find_entry_points(HMODULE dll, LoadFunction *load, LookupFunct
  * directory to go back to. Says so and returns 0 when it cannot. */
 static inline int enter_scratch_dir(const char *name, char previous[MAX_PATH], char dir[MAX_PATH]) {
   char temp[MAX_PATH];
-  if (GetTempPathA(MAX_PATH, temp) == 0 || GetCurrentDirectoryA(MAX_PATH, previous) == 0) return 0;
+  if (GetTempPathA(MAX_PATH, temp) == 0 || GetCurrentDirectoryA(MAX_PATH, previous) == 0) {
+    fprintf(stderr, "%s: cannot find the temporary or the current directory (error %lu)\n", name,
+            (unsigned long)GetLastError());
+    return 0;
+  }
   snprintf(dir, MAX_PATH, "%s%s-%lu", temp, name, (unsigned long)GetCurrentProcessId());
   if (!CreateDirectoryA(dir, NULL) || !SetCurrentDirectoryA(dir)) {
-    fprintf(stderr, "cannot make %s\n", dir);
+    fprintf(stderr, "cannot make %s (error %lu)\n", dir, (unsigned long)GetLastError());
     return 0;
   }
   return 1;
