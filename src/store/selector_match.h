@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <string_view>
 
 #include "store/always_inline.h"
 #include "store/fixed_text.h"
@@ -29,19 +29,11 @@ struct TrimmedText {
   std::size_t length;
 };
 
-// Trims the caller's NUL-terminated `text`. Called once per lookup at
-// most, inside the search: inlined, so that only strlen is a call there
-// and the search saves no more of its state around it than strlen needs.
+// Trims the caller's NUL-terminated `text` (trim_blanks). Called once per
+// lookup at most, inside the search.
 UNITRATE_ALWAYS_INLINE TrimmedText trim_selector(const char* text) noexcept {
-  // Most texts have no blanks: then one compare at each end.
-  if (may_be_blank(*text)) [[unlikely]] {
-    while (is_space_or_tab(*text)) ++text;
-  }
-  std::size_t length = std::strlen(text);
-  if (length != 0 && may_be_blank(text[length - 1])) [[unlikely]] {
-    while (length != 0 && is_space_or_tab(text[length - 1])) --length;
-  }
-  return {text, length};
+  const std::string_view trimmed = trim_blanks(text);
+  return {trimmed.data(), trimmed.size()};
 }
 
 // Whether the n bytes at `query` and `stored` are equal, comparing in order

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "store/always_inline.h"
+
 namespace unitrate {
 
 // Leading and trailing blanks, space and tab, are what every text of the
@@ -27,12 +29,16 @@ inline std::string_view trim_blanks(std::string_view text) noexcept {
 
 // The same for a NUL-terminated text, which ends at its first NUL. The
 // length comes from the C library's strlen, which measures many bytes
-// per step; the blank tests then touch only the ends.
-inline std::string_view trim_blanks(const char* text) noexcept {
-  while (may_be_blank(*text) && is_space_or_tab(*text)) ++text;
+// per step; the blank tests then touch only the ends. Forced inline: the
+// lookup trims inside its search, where strlen should be the only call.
+UNITRATE_ALWAYS_INLINE std::string_view trim_blanks(const char* text) noexcept {
+  // Most texts have no blanks: then one compare at each end.
+  if (may_be_blank(*text)) [[unlikely]] {
+    while (is_space_or_tab(*text)) ++text;
+  }
   std::size_t length = std::strlen(text);
-  while (length != 0 && may_be_blank(text[length - 1]) && is_space_or_tab(text[length - 1])) {
-    --length;
+  if (length != 0 && may_be_blank(text[length - 1])) [[unlikely]] {
+    while (length != 0 && is_space_or_tab(text[length - 1])) --length;
   }
   return {text, length};
 }
