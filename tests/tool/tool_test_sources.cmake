@@ -30,4 +30,6 @@ set(UNITRATE_TOOL_UNIT_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/unit/lookup_explainer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/answer_changes_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/csv_stream_reader_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/unit/float_patterns.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/unit/float_patterns.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unit/reference_csv_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unit/streamed_reading.cpp)

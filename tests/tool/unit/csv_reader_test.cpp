@@ -1,12 +1,12 @@
-// The CSV reader: rows and fields, where each stands, and its errors.
-#include "formats/csv_reader.h"
-
+// The CSV reader: rows and fields, where each stands, and its errors; and
+// the rate table on top of it: columns by the header row, rows to records.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "streamed_reading.h"
 #include "unit_test_support.h"
 
 namespace unitrate::tool {
@@ -14,25 +14,8 @@ namespace {
 
 using namespace std::string_literals;
 using testing::CaseName;
-using testing::tool_error_of;
-
-// A field as text@line:column.
-std::string field_text(const InputCell& cell) {
-  return cell.text + "@" + std::to_string(cell.line) + ":" + std::to_string(cell.column);
-}
-
-// Rows as "line: field|field|...".
-std::vector<std::string> rows_of(const std::vector<CsvRow>& rows) {
-  std::vector<std::string> out;
-  for (const CsvRow& row : rows) {
-    std::string text = std::to_string(row.line) + ":";
-    for (std::size_t i = 0; i < row.fields.size(); ++i) {
-      text += (i == 0 ? " " : "|") + field_text(row.fields[i]);
-    }
-    out.push_back(text);
-  }
-  return out;
-}
+using testing::read_table;
+using testing::streamed_csv_rows;
 
 struct CsvCase {
   const char* name;
@@ -70,7 +53,7 @@ const CsvCase CSV_CASES[] = {
 class CsvReaderReads : public ::testing::TestWithParam<CsvCase> {};
 
 TEST_P(CsvReaderReads, RowsFieldsAndPlaces) {
-  EXPECT_EQ(rows_of(read_csv(GetParam().data, "t.csv")), GetParam().rows);
+  EXPECT_EQ(streamed_csv_rows(GetParam().data), GetParam().rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CsvReaderReads, ::testing::ValuesIn(CSV_CASES), CaseName());
@@ -83,20 +66,23 @@ struct CsvErrorCase {
 
 void PrintTo(const CsvErrorCase& c, std::ostream* os) { *os << c.name; }
 
+// The data's last row and its error.
 const CsvErrorCase CSV_ERRORS[] = {
-    {"quote inside an unquoted field", "ab\"c\n", "t.csv:1:3: quote inside an unquoted field"},
-    {"text after a closing quote", "x,\"a\"b\n", "t.csv:1:6: text after a closing quote"},
-    {"blank after a closing quote", "\"a\" \n", "t.csv:1:4: text after a closing quote"},
+    {"quote inside an unquoted field", "ab\"c\n", "1: error 1:3 quote inside an unquoted field"},
+    {"text after a closing quote", "x,\"a\"b\n", "1: error 1:6 text after a closing quote"},
+    {"blank after a closing quote", "\"a\" \n", "1: error 1:4 text after a closing quote"},
     {"quoted field left open, at its start", "a\n1,\"open\n\n",
-     "t.csv:2:3: quoted field is not closed"},
+     "2: error 2:3 quoted field is not closed"},
     {"text after a quote that spans lines", "\"a\nbc\"d\n",
-     "t.csv:2:4: text after a closing quote"},
+     "1: error 2:4 text after a closing quote"},
 };
 
 class CsvReaderRejects : public ::testing::TestWithParam<CsvErrorCase> {};
 
 TEST_P(CsvReaderRejects, AtThePlaceOfTheFault) {
-  EXPECT_EQ(tool_error_of([] { read_csv(GetParam().data, "t.csv"); }), GetParam().message);
+  const std::vector<std::string> rows = streamed_csv_rows(GetParam().data);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back(), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CsvReaderRejects, ::testing::ValuesIn(CSV_ERRORS), CaseName());
@@ -104,11 +90,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, CsvReaderRejects, ::testing::ValuesIn(CSV_ERRORS
 // The table level: the header row maps fields to columns in any order,
 // status is ignored, and rows must match the header's width.
 TEST(CsvRecords, MapsFieldsByTheHeaderRowAndIgnoresStatus) {
-  const std::vector<RateFileRecord> records = records_from_csv(
+  const testing::TableReading reading = read_table(
       "status,code, selector1 ,category,subcategory,value2\n"
       "15,7,A,1,2,0.5\n"
       "-1,8,,3,4,\n",
-      "t.csv");
+      TableFormat::csv);
+  EXPECT_TRUE(reading.errors.empty());
+  const std::vector<RateFileRecord>& records = reading.records;
   ASSERT_EQ(records.size(), 2U);
   EXPECT_EQ(records[0].category, 1);
   EXPECT_EQ(records[0].subcategory, 2);
@@ -121,7 +109,10 @@ TEST(CsvRecords, MapsFieldsByTheHeaderRowAndIgnoresStatus) {
 }
 
 TEST(CsvRecords, HeaderOnlyGivesNoRecord) {
-  EXPECT_TRUE(records_from_csv("# a comment\ncategory,subcategory,code\n", "t.csv").empty());
+  const testing::TableReading reading =
+      read_table("# a comment\ncategory,subcategory,code\n", TableFormat::csv);
+  EXPECT_TRUE(reading.records.empty());
+  EXPECT_TRUE(reading.errors.empty());
 }
 
 const CsvErrorCase TABLE_ERRORS[] = {
@@ -141,7 +132,10 @@ const CsvErrorCase TABLE_ERRORS[] = {
 class CsvRecordsRejects : public ::testing::TestWithParam<CsvErrorCase> {};
 
 TEST_P(CsvRecordsRejects, AtThePlaceOfTheFault) {
-  EXPECT_EQ(tool_error_of([] { records_from_csv(GetParam().data, "t.csv"); }), GetParam().message);
+  const testing::TableReading reading = read_table(GetParam().data, TableFormat::csv);
+  EXPECT_TRUE(reading.records.empty());
+  ASSERT_FALSE(reading.errors.empty());
+  EXPECT_EQ(reading.errors.front(), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CsvRecordsRejects, ::testing::ValuesIn(TABLE_ERRORS), CaseName());

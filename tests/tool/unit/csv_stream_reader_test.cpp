@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/csv_reader.h"
+#include "reference_csv_reader.h"
+#include "streamed_reading.h"
 #include "support/scratch_dir.h"
 #include "unit_test_support.h"
 
@@ -15,27 +16,6 @@ namespace unitrate::tool {
 namespace {
 
 using unitrate::testing::ScratchDir;
-
-std::vector<std::string> streamed_rows(const std::string& path) {
-  StreamInput input(path);
-  CsvStreamReader reader(input);
-  CsvRowView row;
-  std::vector<std::string> rows;
-  while (reader.next(row)) {
-    std::string text = std::to_string(row.line) + ":";
-    if (!row.error.empty()) {
-      text += " error " + std::to_string(row.error_line) + ":" + std::to_string(row.error_column) +
-              " " + row.error;
-    } else {
-      for (std::size_t i = 0; i < row.fields.size(); ++i) {
-        text += (i == 0 ? " " : "|") + std::string(row.fields[i]) + "@" +
-                std::to_string(row.lines[i]) + ":" + std::to_string(row.columns[i]);
-      }
-    }
-    rows.push_back(text);
-  }
-  return rows;
-}
 
 std::vector<std::string> whole_file_rows(const std::string& data) {
   std::vector<std::string> rows;
@@ -51,15 +31,7 @@ std::vector<std::string> whole_file_rows(const std::string& data) {
   return rows;
 }
 
-void write_file(const std::string& path, const std::string& data) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::fwrite(data.data(), 1, data.size(), file);
-  std::fclose(file);
-}
-
 TEST(CsvStreamReader, ReadsWhatTheWholeFileReaderReadsAcrossBlocks) {
-  ScratchDir dir;
   // Rows of every kind, repeated past several 1 MiB blocks, with a row of
   // odd length now and then so that every kind meets a block boundary.
   const std::string kinds[] = {
@@ -76,12 +48,10 @@ TEST(CsvStreamReader, ReadsWhatTheWholeFileReaderReadsAcrossBlocks) {
     if (i % 97 == 0) data += std::string(i % 13, 'q') + ",1,2,3,4,5,6\n";
   }
   data += "last,row,without,a,line,feed,\"at the end\"";
-  write_file(dir.file("t.csv"), data);
-  EXPECT_EQ(streamed_rows(dir.file("t.csv")), whole_file_rows(data));
+  EXPECT_EQ(testing::streamed_csv_rows(data), whole_file_rows(data));
 }
 
 TEST(CsvStreamReader, ABrokenRowIsReportedAndTheNextLineRead) {
-  ScratchDir dir;
   const struct {
     std::string data;
     std::vector<std::string> rows;
@@ -92,8 +62,7 @@ TEST(CsvStreamReader, ABrokenRowIsReportedAndTheNextLineRead) {
       {"a\n\"open\n\nstill", {"1: a@1:1", "2: error 2:1 quoted field is not closed"}},
   };
   for (const auto& c : cases) {
-    write_file(dir.file("e.csv"), c.data);
-    EXPECT_EQ(streamed_rows(dir.file("e.csv")), c.rows) << c.data;
+    EXPECT_EQ(testing::streamed_csv_rows(c.data), c.rows) << c.data;
   }
 }
 

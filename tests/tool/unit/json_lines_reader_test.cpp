@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "formats/json_scanner.h"
+#include "streamed_reading.h"
 #include "unit_test_support.h"
 
 namespace unitrate::tool {
@@ -63,10 +65,27 @@ TEST_P(JsonScannerDecodes, StringsToBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonScannerDecodes, ::testing::ValuesIn(STRING_CASES), CaseName());
 
+// The objects of `data`, one per line that is not blank, read line by
+// line (a byte order mark first is passed over, as the table reader does).
+std::vector<JsonObjectLine> read_json_lines(std::string_view data) {
+  if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);
+  std::vector<JsonObjectLine> lines;
+  long number = 0;
+  while (!data.empty()) {
+    const std::size_t end = std::min(data.find('\n'), data.size());
+    JsonObjectLine line;
+    if (read_json_object_line(data.substr(0, end), ++number, "t.jsonl", line)) {
+      lines.push_back(std::move(line));
+    }
+    data.remove_prefix(std::min(end + 1, data.size()));
+  }
+  return lines;
+}
+
 // A line, its members as key@column=source:text@line:column.
 std::vector<std::string> members_of(const std::string& data) {
   std::vector<std::string> out;
-  for (const JsonObjectLine& line : read_json_lines(data, "t.jsonl")) {
+  for (const JsonObjectLine& line : read_json_lines(data)) {
     std::string text = "line " + std::to_string(line.line) + ":";
     for (const JsonMember& m : line.members) {
       static const char* const SOURCES[] = {"csv", "string", "number", "null"};
@@ -170,18 +189,20 @@ const ErrorCase SYNTAX_ERRORS[] = {
 class JsonLinesRejects : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(JsonLinesRejects, AtThePlaceOfTheFault) {
-  EXPECT_EQ(tool_error_of([] { read_json_lines(GetParam().data, "t.jsonl"); }), GetParam().message);
+  EXPECT_EQ(tool_error_of([] { read_json_lines(GetParam().data); }), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonLinesRejects, ::testing::ValuesIn(SYNTAX_ERRORS), CaseName());
 
 TEST(JsonLinesRecords, MapsKeysToColumnsAndSkipsTheHeaderObject) {
-  const std::vector<RateFileRecord> records = records_from_json_lines(
+  const testing::TableReading reading = testing::read_table(
       "{\"dataset_tag\":\"SMP\",\"unit_system\":\"MET\"}\n"
       "{\"status\":15,\"code\":7,\"category\":1,\"subcategory\":2,\"result_text\":\"t\","
       "\"value1\":\"nan\",\"value2\":null}\n"
       "{\"code\":8,\"category\":3,\"subcategory\":4,\"value1\":2.5}\n",
-      "t.jsonl");
+      TableFormat::json);
+  EXPECT_TRUE(reading.errors.empty());
+  const std::vector<RateFileRecord>& records = reading.records;
   ASSERT_EQ(records.size(), 2U);
   EXPECT_EQ(records[0].category, 1);
   EXPECT_EQ(records[0].subcategory, 2);
@@ -209,8 +230,9 @@ const ErrorCase TABLE_ERRORS[] = {
 class JsonLinesRecordsRejects : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(JsonLinesRecordsRejects, AtThePlaceOfTheFault) {
-  EXPECT_EQ(tool_error_of([] { records_from_json_lines(GetParam().data, "t.jsonl"); }),
-            GetParam().message);
+  const testing::TableReading reading = testing::read_table(GetParam().data, TableFormat::json);
+  ASSERT_FALSE(reading.errors.empty());
+  EXPECT_EQ(reading.errors.front(), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonLinesRecordsRejects, ::testing::ValuesIn(TABLE_ERRORS),

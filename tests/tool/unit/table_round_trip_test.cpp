@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "float_patterns.h"
-#include "formats/csv_reader.h"
 #include "formats/csv_writer.h"
-#include "formats/json_lines_reader.h"
 #include "formats/json_lines_writer.h"
 #include "records/record_columns.h"
+#include "streamed_reading.h"
 #include "support/float_bits.h"
 
 namespace unitrate::tool {
@@ -58,8 +57,10 @@ std::vector<RateFileRecord> sample_records() {
   return records;
 }
 
-void expect_same_records(const std::vector<RateFileRecord>& read,
+void expect_same_records(const testing::TableReading& reading,
                          const std::vector<RateFileRecord>& written) {
+  EXPECT_TRUE(reading.errors.empty());
+  const std::vector<RateFileRecord>& read = reading.records;
   ASSERT_EQ(read.size(), written.size());
   int failures = 0;
   for (std::size_t i = 0; i < read.size() && failures < 10; ++i) {
@@ -82,7 +83,7 @@ TEST(TableRoundTrip, CsvReadsBackWhatItWrites) {
   std::string table;
   append_csv_header(table, "A\"B", "\xFF\n");
   for (const RateFileRecord& record : records) append_csv_record(table, record, 15);
-  expect_same_records(records_from_csv(table, "t.csv"), records);
+  expect_same_records(testing::read_table(table, TableFormat::csv), records);
 }
 
 TEST(TableRoundTrip, JsonLinesReadsBackWhatItWrites) {
@@ -90,7 +91,7 @@ TEST(TableRoundTrip, JsonLinesReadsBackWhatItWrites) {
   std::string table;
   append_json_lines_header(table, "A\"B", "\xFF\n");
   for (const RateFileRecord& record : records) append_json_lines_record(table, record, -1);
-  expect_same_records(records_from_json_lines(table, "t.jsonl"), records);
+  expect_same_records(testing::read_table(table, TableFormat::json), records);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace unitrate::tool {
 
 void InputErrors::add(const std::string& message) {
   progress_.finish();
-  std::fprintf(stderr, "unitrate: %s\n", message.c_str());
+  std::fprintf(out_, "unitrate: %s\n", message.c_str());
   if (++count_ >= max_errors_) {
     fail(file_ + ": stopping after " + std::to_string(count_) + " errors (--max-errors " +
          std::to_string(max_errors_) + ")");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace unitrate::tool {
@@ -10,10 +11,11 @@ class ProgressLine;
 // standard error ("unitrate: FILE:LINE:COLUMN: message"), so that a whole
 // table is checked in one pass. After `max_errors` of them the input is
 // given up: add() then fails with "FILE: stopping after N errors".
+// `out` is where the lines go: standard error, or a test's file.
 class InputErrors {
  public:
-  InputErrors(std::string file, long max_errors, ProgressLine& progress)
-      : file_(std::move(file)), max_errors_(max_errors), progress_(progress) {}
+  InputErrors(std::string file, long max_errors, ProgressLine& progress, std::FILE* out = stderr)
+      : file_(std::move(file)), max_errors_(max_errors), progress_(progress), out_(out) {}
 
   void add(const std::string& message);
   long count() const { return count_; }
@@ -22,6 +24,7 @@ class InputErrors {
   std::string file_;
   long max_errors_;
   ProgressLine& progress_;
+  std::FILE* out_;
   long count_ = 0;
 };
 

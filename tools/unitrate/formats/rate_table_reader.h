@@ -14,9 +14,12 @@
 
 namespace unitrate::tool {
 
-// Reads the records of a rate table (CSV or JSON Lines, as
-// records_from_csv and records_from_json_lines read them) row by row from
-// a stream, so that memory does not grow with the table. Every problem is
+// Reads the records of a rate table row by row from a stream, so that
+// memory does not grow with the table. CSV: a header row naming the
+// columns of RECORD_COLUMNS (and "status", which is ignored) in any order,
+// then one row per record with exactly as many fields. JSON Lines: one
+// object per line whose keys name columns; a first line with dataset_tag
+// and unit_system is the header that dump writes. Every problem is
 // reported to `errors` with its place and the reader goes on at the next
 // row (a CSV header that cannot be read ends the table). A record is
 // returned only from a row without any problem.

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "formats/input_cell.h"
-#include "ratefile/rate_file_writer.h"
 
 namespace unitrate::tool {
 
@@ -14,6 +13,9 @@ struct CsvRow {
   std::vector<InputCell> fields;
 };
 
+// A second CSV reader, the plainest one: the whole input at once, one
+// byte after another. The tests hold the tool's streaming reader to it.
+//
 // Splits `data` into rows of fields by RFC 4180: fields separated by
 // commas, rows by CRLF or LF; a field in double quotes may hold commas,
 // line breaks and doubled quotes. Also skips a leading UTF-8 byte order
@@ -22,10 +24,5 @@ struct CsvRow {
 // field, text after a closing quote, or a quoted field left open is an
 // error at its place in `file`.
 std::vector<CsvRow> read_csv(std::string_view data, std::string_view file);
-
-// The records of a CSV table: a header row naming the columns of
-// RECORD_COLUMNS (and "status", which is ignored) in any order, then one
-// row per record with exactly as many fields. Fails at the first problem.
-std::vector<RateFileRecord> records_from_csv(std::string_view data, std::string_view file);
 
 }  // namespace unitrate::tool

@@ -1,11 +1,5 @@
-#include "formats/csv_reader.h"
+#include "reference_csv_reader.h"
 
-#include <array>
-
-#include "formats/json_text.h"
-#include "records/record_builder.h"
-#include "records/record_columns.h"
-#include "store/trim_blanks.h"
 #include "tool_error.h"
 
 namespace unitrate::tool {
@@ -119,66 +113,10 @@ class CsvParser {
   long line_ = 1;
 };
 
-constexpr std::size_t IGNORED = COLUMN_COUNT;  // the status column
-
 }  // namespace
 
 std::vector<CsvRow> read_csv(std::string_view data, std::string_view file) {
   return CsvParser(data, file).rows();
-}
-
-std::vector<RateFileRecord> records_from_csv(std::string_view data, std::string_view file) {
-  const std::vector<CsvRow> rows = read_csv(data, file);
-  if (rows.empty()) fail_at(file, 1, 1, "no header row naming the columns");
-
-  // Which column of RECORD_COLUMNS each field of a row fills.
-  const CsvRow& header = rows.front();
-  std::vector<std::size_t> column_of_field;
-  std::array<bool, COLUMN_COUNT> named{};
-  bool status_named = false;
-  for (const InputCell& name_cell : header.fields) {
-    const std::string_view name = trim_blanks(name_cell.text);
-    if (name == STATUS_COLUMN) {
-      if (status_named) fail_at(file, name_cell.line, name_cell.column, "repeated column status");
-      status_named = true;
-      column_of_field.push_back(IGNORED);
-      continue;
-    }
-    const auto column = find_column(name);
-    if (!column) {
-      fail_at(file, name_cell.line, name_cell.column, "unknown column " + json_quoted(name));
-    }
-    if (named[*column]) {
-      fail_at(file, name_cell.line, name_cell.column, "repeated column " + json_quoted(name));
-    }
-    named[*column] = true;
-    column_of_field.push_back(*column);
-  }
-  for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
-    if (RECORD_COLUMNS[i].kind == ColumnKind::integer && !named[i]) {
-      fail_at(file, header.line, 1, "no column " + std::string(RECORD_COLUMNS[i].name));
-    }
-  }
-
-  std::vector<RateFileRecord> records;
-  records.reserve(rows.size() - 1);
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
-    if (row.fields.size() != column_of_field.size()) {
-      const InputCell& at = row.fields.size() > column_of_field.size()
-                                ? row.fields[column_of_field.size()]
-                                : row.fields.back();
-      fail_at(file, at.line, at.column,
-              "row has " + std::to_string(row.fields.size()) + " fields, the header names " +
-                  std::to_string(column_of_field.size()));
-    }
-    RowCells cells{};
-    for (std::size_t f = 0; f < row.fields.size(); ++f) {
-      if (column_of_field[f] != IGNORED) cells[column_of_field[f]] = &row.fields[f];
-    }
-    records.push_back(build_record(cells, row.line, file));
-  }
-  return records;
 }
 
 }  // namespace unitrate::tool
