@@ -7,12 +7,17 @@
 #     of that block (the global options under OPTIONS);
 #   - the completion knows exactly the tool's commands and, for each
 #     command, exactly its options, marks those that take a value, and
-#     offers the fixed set of values that --help shows as {a,b}.
-#   check_tool_docs.sh TOOL MAN_PAGE COMPLETION_SCRIPT
+#     offers the fixed set of values that --help shows as {a,b};
+#   - each Markdown summary (the README, the tool's document) has a table
+#     row for every command, beginning "| `unitrate COMMAND", and none for
+#     a command the tool does not have.
+#   check_tool_docs.sh TOOL MAN_PAGE COMPLETION_SCRIPT [SUMMARY.md...]
 set -u
 tool="$1"
 man_page="$2"
 source "$3" || exit 2
+shift 3
+summaries=("$@")
 status=0
 fail() {
   echo "$*" >&2
@@ -91,5 +96,10 @@ for command in $commands; do
   grep -q "^\.B $command\$" <<<"$(man_block .SH SYNOPSIS)" ||
     fail "$man_page: SYNOPSIS lacks $command"
 done
-[[ $status -eq 0 ]] && echo "man page and completion cover: $commands"
+for summary in "${summaries[@]}"; do
+  rows="$(sed -n 's/^| `unitrate \([a-z][a-z-]*\).*/\1/p' "$summary" | sort -u | tr '\n' ' ')"
+  [[ $rows == "$(sorted <<<"$commands")" ]] ||
+    fail "$summary: the command table has rows for '$rows', --help lists '$(sorted <<<"$commands")'"
+done
+[[ $status -eq 0 ]] && echo "man page, completion and ${summaries[*]:-no summary} cover: $commands"
 exit $status
