@@ -243,16 +243,18 @@ void prefetch_tags(const RateTable& table, std::uint64_t hash) noexcept {
   prefetch_line(tags + std::size_t{home_group(hash, slots.groups)} * GROUP_BYTES);
 }
 
+RateRecord unpack_slot(const RateTable& table, const PackedRecord& slot) {
+  return unpack_record(slot, has_overflow(slot) ? overflow_at(table, slot.overflow) : nullptr);
+}
+
 FiledRecord filed_at(const RateTable& table, std::uint32_t position) {
-  const PackedRecord& slot = *slot_at(table.slots, position_of(table, position));
-  return {unpack_record(slot, has_overflow(slot) ? overflow_at(table, slot.overflow) : nullptr)};
+  return {unpack_slot(table, *slot_at(table.slots, position_of(table, position)))};
 }
 
 std::vector<RateRecord> records_of(const RateTable& table, RateKey key) {
   std::vector<RateRecord> records;
   find_first(table, key, [&](const PackedRecord& slot) {
-    records.push_back(
-        unpack_record(slot, has_overflow(slot) ? overflow_at(table, slot.overflow) : nullptr));
+    records.push_back(unpack_slot(table, slot));
     return false;
   });
   return records;

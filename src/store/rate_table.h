@@ -96,6 +96,10 @@ FiledRecord filed_at(const RateTable& table, std::uint32_t position);
 // Every record of `key`, in filing order.
 std::vector<RateRecord> records_of(const RateTable& table, RateKey key);
 
+// The record in `slot` of `table`, rebuilt from the slot and its overflow
+// bytes.
+RateRecord unpack_slot(const RateTable& table, const PackedRecord& slot);
+
 // Releases every record.
 void clear(RateTable& table) noexcept;
 

@@ -1,0 +1,52 @@
+#include "store/store_reading.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "store/key_hash.h"
+#include "store/packed_record.h"
+#include "store/rate_table.h"
+#include "store/tag_group.h"
+
+namespace unitrate {
+
+std::size_t filed_record_count(const RateStore& store) noexcept { return store.rates.size; }
+
+RateRecord filed_record(const RateStore& store, std::size_t position) {
+  return filed_at(store.rates, static_cast<std::uint32_t>(position)).record;
+}
+
+namespace reading_detail {
+
+void visit_key_records(const RateStore& store, RateKey key, RecordVisitor call, void* visit) {
+  const RateTable& table = store.rates;
+  find_first(table, key,
+             [&](const PackedRecord& slot) { return !call(visit, unpack_slot(table, slot)); });
+}
+
+void visit_keys(const RateStore& store, KeyVisitor call, void* visit) {
+  // A key's records lie along its search, not side by side: its keys are
+  // gathered from the slots and each is visited once.
+  const SlotArray& slots = store.rates.slots;
+  std::vector<RateKey> keys;
+  keys.reserve(store.rates.size);
+  const auto* tags = static_cast<const std::uint8_t*>(slots.tags.data());
+  for (std::uint32_t group = 0; group < slots.groups; ++group) {
+    const std::uint8_t* group_tags = tags + std::size_t{group} * GROUP_BYTES;
+    const PackedRecord* group_records = group_slots(slots, group);
+    for (std::uint32_t i = 0; i < GROUP_SLOTS; ++i) {
+      if (group_tags[i] != 0) keys.push_back(group_records[i].key);
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  for (const RateKey key : keys) call(visit, key);
+}
+
+}  // namespace reading_detail
+
+void prefetch_key_records(const RateStore& store, RateKey key) noexcept {
+  prefetch_tags(store.rates, hash_key(key));
+}
+
+}  // namespace unitrate
