@@ -183,7 +183,10 @@ TEST(ToolDiff, RecordsComparesTheFilesAsFiled) {
   ASSERT_EQ(lines.size(), 5U) << run.out;
   EXPECT_THAT(lines[0], StartsWith("removed: old.dat record 4: category 0, code 1,"));
   EXPECT_THAT(lines[1], StartsWith("removed: old.dat record 1: category 12, code 4567,"));
-  EXPECT_THAT(lines[1], HasSubstr(R"(labels "label one" "label two", result_text "Shadowed")"));
+  EXPECT_THAT(
+      lines[1],
+      HasSubstr(
+          R"(labels "label one" "label two", selectors "C30" "Slab" "" "", result_text "Shadowed")"));
   EXPECT_THAT(lines[2], StartsWith("inserted: new.dat record 1: category 12, code 4567,"));
   EXPECT_THAT(lines[2], HasSubstr(R"(labels "Other" "label two")"));
   EXPECT_THAT(lines[3], AnyOf(StartsWith("moved: old.dat record 2 -> new.dat record 3: "),

@@ -1,7 +1,7 @@
 // diff's answers: for every lookup in its reach, the change it reports is
 // exactly the difference between what two copies of the shared library,
 // one loaded with each file, return and write.
-#include "explain/answer_changes.h"
+#include "diff/answer_changes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include "commands/trial_load.h"
-#include "explain/answer_changes.h"
-#include "explain/record_changes.h"
+#include "diff/answer_changes.h"
+#include "diff/record_changes.h"
+#include "diff/record_fields.h"
 #include "explain/visible_text.h"
 #include "formats/csv_writer.h"
 #include "formats/json_lines_writer.h"
@@ -46,7 +49,8 @@ void load_for_diff(const std::string& input, bool quiet, LoadedFile& file) {
     file.tag = read_fixed_text(header, header_field::dataset_tag);
     file.unit = read_fixed_text(header, header_field::unit_system);
   }
-  const int loaded = trial_load(*file.store, path, file.tag, file.unit == "MET" ? 1 : 0, 0);
+  const int loaded =
+      trial_load(*file.store, path, file.tag, file.unit == METRIC_UNIT_SYSTEM ? 1 : 0, 0);
   if (loaded != 1 && loaded != 0) {
     fail(name + ": the file could not be loaded (result " + std::to_string(loaded) + ")");
   }
@@ -78,8 +82,8 @@ std::vector<HeaderChange> header_changes(const LoadedFile& before, const LoadedF
                        "a load expecting " + json_quoted(before.tag) + " now returns -1"});
   }
   if (before.unit != after.unit) {
-    const bool was_metric = before.unit == "MET";
-    const bool is_metric = after.unit == "MET";
+    const bool was_metric = before.unit == METRIC_UNIT_SYSTEM;
+    const bool is_metric = after.unit == METRIC_UNIT_SYSTEM;
     changes.push_back(
         {"unit_system", before.unit, after.unit,
          was_metric == is_metric
@@ -225,22 +229,52 @@ std::string value_words(float value) {
   return value == ABSENT_VALUE ? std::string("absent") : format_value(value);
 }
 
+// A field's value as a person reads it.
+std::string shown_field(std::int32_t value) { return std::to_string(value); }
+std::string shown_field(float value) { return value_words(value); }
+std::string shown_field(std::string_view text) { return visible_text(text); }
+
+// The stem of a numbered field's name ("selector" of "selector3"), or an
+// empty one.
+std::string_view numbered_stem(std::string_view name) {
+  if (name.empty() || name.back() < '0' || name.back() > '9') return {};
+  return name.substr(0, name.size() - 1);
+}
+
+// Every field of the record table and the status: "category 12, ...".
+// Numbered texts of one stem are shown together, "selectors "A" "" "" """.
+void append_record_words(std::string& out, const RateRecord& record) {
+  std::string_view group;
+  bool first = true;
+  for_each_record_field(record, [&](std::string_view name, const auto& value) {
+    std::string_view stem;
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string_view>) {
+      stem = numbered_stem(name);
+    }
+    if (!stem.empty() && stem == group) {
+      out += ' ';
+    } else {
+      if (!first) out += ", ";
+      out += stem.empty() ? std::string(name) : std::string(stem) + "s";
+      out += ' ';
+    }
+    group = stem;
+    first = false;
+    out += shown_field(value);
+  });
+  out += ", status " + std::to_string(record.status);
+}
+
 void append_record_text_line(std::string& out, const RecordChange& change, const LoadedFile& before,
                              const LoadedFile& after) {
-  const RateRecord& r = change.record;
   out += record_kind_name(change.kind);
   out += ": ";
   if (change.before >= 0) out += before.name + " record " + std::to_string(change.before);
   if (change.before >= 0 && change.after >= 0) out += " -> ";
   if (change.after >= 0) out += after.name + " record " + std::to_string(change.after);
-  out += ": category " + std::to_string(r.category) + ", code " + std::to_string(r.code) +
-         ", subcategory " + std::to_string(r.subcategory) + ", selectors " +
-         visible_text(r.selector1.view()) + " " + visible_text(r.selector2.view()) + " " +
-         visible_text(r.selector3.view()) + " " + visible_text(r.selector4.view()) + ", labels " +
-         visible_text(r.label1.view()) + " " + visible_text(r.label2.view()) + ", result_text " +
-         visible_text(r.result_text.view()) + ", result_code " +
-         visible_text(r.result_code.view()) + ", value1 " + value_words(r.value1) + ", value2 " +
-         value_words(r.value2) + ", status " + std::to_string(r.status) + "\n";
+  out += ": ";
+  append_record_words(out, change.record);
+  out += '\n';
 }
 
 void append_record_csv_header(std::string& out) {

@@ -16,7 +16,7 @@ struct DiffOptions {
 
 // `unitrate diff OLD NEW`: what a host sees differently after NEW replaces
 // OLD: the header's texts, and every lookup answer that is added, removed
-// or changed (explain/answer_changes.h says which lookups). With
+// or changed (diff/answer_changes.h says which lookups). With
 // `records`, the records of each key as filed: inserted, removed, moved.
 // Returns 0 for no difference, 1 for differences; a file that cannot be
 // read fails (exit status 2), as diff(1) does.

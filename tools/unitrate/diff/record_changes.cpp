@@ -1,11 +1,11 @@
-#include "explain/record_changes.h"
+#include "diff/record_changes.h"
 
 #include <algorithm>
-#include <bit>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "diff/record_fields.h"
 #include "explain/store_reading.h"
 #include "store/rate_key.h"
 
@@ -34,17 +34,6 @@ std::vector<Filed> filed_by_key(const RateStore& store) {
   return filed;
 }
 
-bool same_record(const RateRecord& a, const RateRecord& b) {
-  const auto fields = [](const RateRecord& r) {
-    return std::make_tuple(r.category, r.code, r.subcategory, r.label1.view(), r.label2.view(),
-                           r.selector1.view(), r.selector2.view(), r.selector3.view(),
-                           r.selector4.view(), r.result_text.view(), r.result_code.view(),
-                           std::bit_cast<std::uint32_t>(r.value1),
-                           std::bit_cast<std::uint32_t>(r.value2));
-  };
-  return fields(a) == fields(b);
-}
-
 struct Listed {
   std::uint32_t position;
   RateRecord record;
@@ -59,13 +48,13 @@ constexpr std::size_t MATCHED_IN_FULL = 1U << 16U;
 void keep_in_order(const std::vector<Listed>& a, const std::vector<Listed>& b,
                    std::vector<bool>& kept_a, std::vector<bool>& kept_b) {
   std::size_t head = 0;
-  while (head < a.size() && head < b.size() && same_record(a[head].record, b[head].record)) {
+  while (head < a.size() && head < b.size() && same_fields(a[head].record, b[head].record)) {
     kept_a[head] = kept_b[head] = true;
     ++head;
   }
   std::size_t tail = 0;
   while (tail < a.size() - head && tail < b.size() - head &&
-         same_record(a[a.size() - 1 - tail].record, b[b.size() - 1 - tail].record)) {
+         same_fields(a[a.size() - 1 - tail].record, b[b.size() - 1 - tail].record)) {
     kept_a[a.size() - 1 - tail] = kept_b[b.size() - 1 - tail] = true;
     ++tail;
   }
@@ -79,13 +68,13 @@ void keep_in_order(const std::vector<Listed>& a, const std::vector<Listed>& b,
   };
   for (std::size_t i = n; i-- > 0;) {
     for (std::size_t j = m; j-- > 0;) {
-      at(i, j) = same_record(a[head + i].record, b[head + j].record)
+      at(i, j) = same_fields(a[head + i].record, b[head + j].record)
                      ? at(i + 1, j + 1) + 1
                      : std::max(at(i + 1, j), at(i, j + 1));
     }
   }
   for (std::size_t i = 0, j = 0; i < n && j < m;) {
-    if (same_record(a[head + i].record, b[head + j].record)) {
+    if (same_fields(a[head + i].record, b[head + j].record)) {
       kept_a[head + i] = kept_b[head + j] = true;
       ++i;
       ++j;
@@ -109,7 +98,7 @@ void compare_key(const std::vector<Listed>& a, const std::vector<Listed>& b,
     change.before = a[i].position;
     change.after = -1;
     for (std::size_t j = 0; j < b.size(); ++j) {
-      if (!kept_b[j] && same_record(a[i].record, b[j].record)) {
+      if (!kept_b[j] && same_fields(a[i].record, b[j].record)) {
         kept_b[j] = true;
         change.kind = RecordChange::Kind::moved;
         change.after = b[j].position;

@@ -1,4 +1,4 @@
-#include "explain/answer_changes.h"
+#include "diff/answer_changes.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "diff/record_fields.h"
 #include "explain/store_reading.h"
 #include "lookup/lookup_rate.h"
 #include "store/rate_key.h"
@@ -71,21 +72,6 @@ struct KeyCandidates {
   }
 };
 
-// Whether two records answer every lookup alike wherever they are found:
-// the same triple and selectors, the same status and results. (Stricter
-// than a lookup: a result text that differs after its 28th character
-// fails it, and such keys are then asked the long way.)
-bool same_answers(const RateRecord& a, const RateRecord& b) {
-  const auto fields = [](const RateRecord& r) {
-    return std::make_tuple(r.category, r.code, r.subcategory, r.selector1.view(),
-                           r.selector2.view(), r.selector3.view(), r.selector4.view(), r.status,
-                           r.result_text.view(), r.result_code.view(),
-                           std::bit_cast<std::uint32_t>(r.value1),
-                           std::bit_cast<std::uint32_t>(r.value2));
-  };
-  return fields(a) == fields(b);
-}
-
 }  // namespace
 
 bool answers_differ(const LookupAnswer& a, const LookupAnswer& b) {
@@ -130,7 +116,7 @@ void for_each_answer_change(const RateStore& before, const RateStore& after,
     // alike. Its triple is in both stores' sets, so every lookup that
     // reaches it finds the same.
     if (old_records.size() == 1 && new_records.size() == 1 &&
-        same_answers(old_records[0], new_records[0])) {
+        same_fields(old_records[0], new_records[0], /*answers_only=*/true)) {
       continue;
     }
     candidates.clear();
