@@ -1,28 +1,11 @@
 #include "explain/store_reading.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
-#include <tuple>
+
+#include "diff/record_fields.h"
 
 namespace unitrate::tool {
-
-namespace {
-
-// Whether two records answer alike: the same triple, selectors, status,
-// results and values.
-bool records_alike(const RateRecord& a, const RateRecord& b) {
-  const auto fields = [](const RateRecord& r) {
-    return std::make_tuple(r.category, r.code, r.subcategory, r.selector1.view(),
-                           r.selector2.view(), r.selector3.view(), r.selector4.view(), r.status,
-                           r.result_text.view(), r.result_code.view(),
-                           std::bit_cast<std::uint32_t>(r.value1),
-                           std::bit_cast<std::uint32_t>(r.value2));
-  };
-  return fields(a) == fields(b);
-}
-
-}  // namespace
 
 const std::set<std::int32_t>& store_categories(const RateStore& store) { return store.categories; }
 
@@ -57,7 +40,7 @@ bool key_records_alike(const RateStore& before, const RateStore& after, RateKey 
   std::size_t new_count = 0;
   bool alike = true;
   for_each_key_record(after, key, [&](const RateRecord& r) {
-    alike = new_count < old_count && records_alike(old_records[new_count], r);
+    alike = new_count < old_count && same_fields(old_records[new_count], r, /*answers_only=*/true);
     ++new_count;
     return alike;
   });
