@@ -52,7 +52,7 @@ long long status_bytes(const char* field) {
 }
 
 int read_whole_file() {
-  const int fd = ::open(unitrate::bench::RATE_FILE_NAME, O_RDONLY);
+  const int fd = ::open(UNITRATE_FILE_NAME, O_RDONLY);
   if (fd < 0) return 0;
   struct stat info;
   ::fstat(fd, &info);
@@ -88,8 +88,7 @@ int run_child(const std::string& kind, const char* path) {
   } else if (kind == "library") {
     result = load_unit_rate_data(BENCH_TAG, 1, 0, 0);
   } else if (kind == "plain") {
-    result =
-        unitrate::bench::plain_load(plain, unitrate::bench::RATE_FILE_NAME, BENCH_TAG, 1, 0, 0);
+    result = unitrate::bench::plain_load(plain, UNITRATE_FILE_NAME, BENCH_TAG, 1, 0, 0);
   }
   const auto stop = std::chrono::steady_clock::now();
   const long long peak = status_bytes("VmHWM");
@@ -148,8 +147,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   struct stat info;
-  if (::stat(unitrate::bench::RATE_FILE_NAME, &info) != 0) {
-    std::perror(unitrate::bench::RATE_FILE_NAME);
+  if (::stat(UNITRATE_FILE_NAME, &info) != 0) {
+    std::perror(UNITRATE_FILE_NAME);
     return 1;
   }
   const long long file_bytes = info.st_size;

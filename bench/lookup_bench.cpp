@@ -50,6 +50,7 @@
 #include "support/random.h"
 #include "support/sqlite_store.h"
 #include "support/synthetic_rates.h"
+#include "unitrate.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ std::unique_ptr<Stores> build(const std::string& name, const std::string& direct
                               const std::string& library_path = UNITRATE_LIBRARY_PATH) {
   auto s = std::make_unique<Stores>();
   s->name = name;
-  const std::string path = directory + "/" + unitrate::bench::RATE_FILE_NAME;
+  const std::string path = directory + "/" + UNITRATE_FILE_NAME;
   const std::vector<unitrate::RateRecord> records = read_rate_records(path);
   s->mix = std::make_unique<QueryMix>(records, mix_size(records.size()), MIX_SEED);
   s->file_bytes = std::filesystem::file_size(path);

@@ -47,7 +47,7 @@ bool write_rate_file() {
     put_int32(r + 145, 0x3F800000U);
     put_int32(r + 149, 0xC479C000U);
   }
-  std::FILE* out = std::fopen("UCE.DAT", "wb");
+  std::FILE* out = std::fopen(UNITRATE_FILE_NAME, "wb");
   if (out == nullptr) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   return std::fclose(out) == 0 && written;

@@ -40,11 +40,10 @@ int main(int argc, char** argv) {
 
   const bool plain = std::strcmp(argv[2], "plain") == 0;
   const long long count = std::atoll(argv[4]);
-  const QueryMix mix(read_rate_records(unitrate::bench::RATE_FILE_NAME), 1U << 16, 20240611);
+  const QueryMix mix(read_rate_records(UNITRATE_FILE_NAME), 1U << 16, 20240611);
   PlainStore plain_store;
-  const int loaded =
-      plain ? plain_load(plain_store, unitrate::bench::RATE_FILE_NAME, BENCH_TAG, 1, 0, 0)
-            : load_unit_rate_data(BENCH_TAG, 1, 0, 0);
+  const int loaded = plain ? plain_load(plain_store, UNITRATE_FILE_NAME, BENCH_TAG, 1, 0, 0)
+                           : load_unit_rate_data(BENCH_TAG, 1, 0, 0);
   if (loaded != 1) return 1;
   LookupOutputs o{};
   long long sum = 0;

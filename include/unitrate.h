@@ -46,6 +46,10 @@
 #  define UNITRATE_CALL
 #endif
 
+/* The rate file that load_unit_rate_data reads from the current directory;
+ * a host that makes or checks the file before a load can use this name. */
+#define UNITRATE_FILE_NAME "UCE.DAT"
+
 /* Room the caller provides for the two text outputs of get_unit_rate_data. */
 #define UNITRATE_TEXT_BUFFER_SIZE 29 /* result text: 28 characters + NUL */
 #define UNITRATE_CODE_BUFFER_SIZE 6  /* result code: 5 characters + NUL */

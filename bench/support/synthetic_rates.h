@@ -9,10 +9,6 @@
 
 namespace unitrate::bench {
 
-// The rate file that the library reads from the current directory, and so
-// the name of every generated file.
-inline constexpr const char* RATE_FILE_NAME = "UCE.DAT";
-
 // The header every generated file carries.
 inline constexpr const char* BENCH_TAG = "BEN";
 inline constexpr const char* BENCH_UNIT_SYSTEM = "MET";

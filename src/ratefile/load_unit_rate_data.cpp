@@ -4,15 +4,8 @@
 
 #include "ratefile/load_rate_file.h"
 
-namespace {
-
-// The file that every load reads, relative to the current directory.
-constexpr const char* RATE_FILE_NAME = "UCE.DAT";
-
-}  // namespace
-
 extern "C" UNITRATE_API int UNITRATE_CALL load_unit_rate_data(const char* expected_tag, int metric,
                                                               int mode, int scan_only) {
-  return unitrate::load_rate_file(unitrate::rate_store(), RATE_FILE_NAME, expected_tag, metric,
+  return unitrate::load_rate_file(unitrate::rate_store(), UNITRATE_FILE_NAME, expected_tag, metric,
                                   mode, scan_only);
 }

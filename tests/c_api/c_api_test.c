@@ -64,6 +64,8 @@ int main(void) {
     perror("scratch directory");
     return 2;
   }
+  /* The header's name for the file is the one the library reads. */
+  CHECK(strcmp(UNITRATE_FILE_NAME, "UCE.DAT") == 0);
   CHECK(load_unit_rate_data("C89", 1, 0, 0) == 0); /* no file yet */
   CHECK(write_sample());
   CHECK(load_unit_rate_data("c89", 1, 0, 0) == -1);

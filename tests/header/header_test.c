@@ -26,6 +26,7 @@ typedef char unitrate_flags_are_bits[(UNITRATE_HAS_VALUE2 | UNITRATE_HAS_VALUE1 
                                       UNITRATE_HAS_RESULT_CODE | UNITRATE_HAS_RESULT_TEXT) == 15
                                          ? 1
                                          : -1];
+typedef char unitrate_file_name_is_8_bytes[sizeof(UNITRATE_FILE_NAME) == 8 ? 1 : -1];
 typedef char unitrate_deleted_is_minus_1[UNITRATE_STATUS_DELETED == -1 ? 1 : -1];
 typedef char unitrate_load_results
     [UNITRATE_LOAD_OK == 1 && UNITRATE_LOAD_NO_RECORDS == 0 && UNITRATE_LOAD_TAG_MISMATCH == -1 &&
@@ -40,3 +41,10 @@ unitrate_lookup_type unitrate_header_test_lookup(void);
 /* Each entry point converts to exactly its documented function type. */
 unitrate_load_type unitrate_header_test_load(void) { return &load_unit_rate_data; }
 unitrate_lookup_type unitrate_header_test_lookup(void) { return &get_unit_rate_data; }
+
+/* The file name is a string literal: it initialises a char array. */
+const char *unitrate_header_test_file_name(void);
+const char *unitrate_header_test_file_name(void) {
+  static const char name[] = UNITRATE_FILE_NAME;
+  return name;
+}

@@ -12,6 +12,7 @@
 #include "support/library_under_test.h"
 #include "support/run_together.h"
 #include "support/scratch_dir.h"
+#include "unitrate.h"
 
 namespace unitrate {
 namespace {
@@ -24,7 +25,7 @@ using testing::write_rate_file;
 
 TEST(Lifecycle, UnloadReallyLeavesTheProcessAndReloadStartsEmpty) {
   testing::CurrentScratchDir dir;
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""},
+  write_rate_file(UNITRATE_FILE_NAME, {"T", ""},
                   {rate_record(1, 1, 1, {"S"}, "T", "", -999.0F, -999.0F)});
   LibraryUnderTest library;
   for (int cycle = 0; cycle < 3; ++cycle) {
@@ -41,7 +42,7 @@ TEST(Lifecycle, UnloadReallyLeavesTheProcessAndReloadStartsEmpty) {
 
 TEST(Lifecycle, ThreadsMakingTheirFirstCallTogetherShareOneStore) {
   testing::CurrentScratchDir dir;
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""},
+  write_rate_file(UNITRATE_FILE_NAME, {"T", ""},
                   {rate_record(2, 0, 9, {"S"}, "", "C", -999.0F, -999.0F)});
   LibraryUnderTest library;
   constexpr int threads = 8;
@@ -79,7 +80,7 @@ class InaccessiblePage {
 
 TEST(Lifecycle, LookupThatEndsBeforeTheSelectorStepReadsNoSelector) {
   testing::CurrentScratchDir dir;
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""},
+  write_rate_file(UNITRATE_FILE_NAME, {"T", ""},
                   {rate_record(1, 1, 1, {"S"}, "T", "", -999.0F, -999.0F)});
   LibraryUnderTest library;
   ASSERT_EQ(library.load("T", 0, 0, 0), 1);
@@ -98,7 +99,7 @@ TEST(Lifecycle, LookupThatEndsBeforeTheSelectorStepReadsNoSelector) {
 
 TEST(Lifecycle, LookupLeavesTheCallersTextsAsTheyWere) {
   testing::CurrentScratchDir dir;
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""},
+  write_rate_file(UNITRATE_FILE_NAME, {"T", ""},
                   {rate_record(1, 1, 1, {"S"}, "T", "", -999.0F, -999.0F)});
   LibraryUnderTest library;
   ASSERT_EQ(library.load(" T ", 0, 0, 0), 1);

@@ -8,6 +8,7 @@
 #include "support/fixture_file.h"
 #include "support/library_under_test.h"
 #include "support/scratch_dir.h"
+#include "unitrate.h"
 
 namespace unitrate {
 namespace {
@@ -47,7 +48,7 @@ class HeaderCheck : public LoadResults, public ::testing::WithParamInterface<Hea
 
 TEST_P(HeaderCheck, ComparesTrimmedTagAndUnitSystem) {
   const HeaderCase& c = GetParam();
-  write_rate_file_bytes(testing::RATE_FILE_NAME, c.header + testing::record_bytes(record_in(1)));
+  write_rate_file_bytes(UNITRATE_FILE_NAME, c.header + testing::record_bytes(record_in(1)));
   EXPECT_EQ(library.load(c.expected_tag, c.metric, 0, 0), c.expected_result);
   EXPECT_EQ(holds(1), c.expected_result == 1);
 }
@@ -81,17 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoadResults, NoFileEmptyFileAndShortFilesGiveZero) {
   EXPECT_EQ(library.load("", 0, 1, 0), 0);
   for (std::size_t size = 0; size < 8; ++size) {
-    write_rate_file_bytes(testing::RATE_FILE_NAME, std::string(size, '\0'));
+    write_rate_file_bytes(UNITRATE_FILE_NAME, std::string(size, '\0'));
     EXPECT_EQ(library.load("", 0, 1, 0), 0) << size << " bytes";
   }
 }
 
 TEST_F(LoadResults, RecordCountDecidesBetweenOneAndZero) {
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {});
+  write_rate_file(UNITRATE_FILE_NAME, {"T", ""}, {});
   EXPECT_EQ(library.load("T", 0, 0, 0), 0);
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(1)});
+  write_rate_file(UNITRATE_FILE_NAME, {"T", ""}, {record_in(1)});
   EXPECT_EQ(library.load("T", 0, 0, 0), 1);
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(2), record_in(3)});
+  write_rate_file(UNITRATE_FILE_NAME, {"T", ""}, {record_in(2), record_in(3)});
   EXPECT_EQ(library.load("T", 0, 0, 0), 1);
   EXPECT_TRUE(holds(1));
   EXPECT_TRUE(holds(2));
@@ -120,7 +121,7 @@ TEST_P(ModeCheck, JudgesTheCategoriesOfTheWholeStore) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     std::vector<RateFileRecord> records;
     for (const int category : steps[i].categories) records.push_back(record_in(category));
-    write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, records);
+    write_rate_file(UNITRATE_FILE_NAME, {"T", ""}, records);
     EXPECT_EQ(library.load("T", 0, steps[i].mode, 0), steps[i].expected_result) << "load " << i;
   }
   for (const ModeStep& step : steps) {
@@ -144,17 +145,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 TEST_F(LoadResults, ModeChecksNeedAMatchingHeader) {
-  write_rate_file(testing::RATE_FILE_NAME, {"T", "MET"}, {record_in(3)});
+  write_rate_file(UNITRATE_FILE_NAME, {"T", "MET"}, {record_in(3)});
   EXPECT_EQ(library.load("X", 1, 1, 0), -1);
   EXPECT_EQ(library.load("T", 0, 1, 0), -2);
   EXPECT_FALSE(holds(3));
 }
 
 TEST_F(LoadResults, ScanOnlyGathersCategoriesForTheModeChecksButFilesNothing) {
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(3)});
+  write_rate_file(UNITRATE_FILE_NAME, {"T", ""}, {record_in(3)});
   EXPECT_EQ(library.load("T", 0, 1, 1), -3);
   EXPECT_FALSE(holds(3));
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(0)});
+  write_rate_file(UNITRATE_FILE_NAME, {"T", ""}, {record_in(0)});
   EXPECT_EQ(library.load("T", 0, 2, 1), 1);  // {0, 3}
   EXPECT_EQ(library.load("T", 0, 1, 1), 1);
   EXPECT_FALSE(holds(0));
@@ -164,18 +165,18 @@ TEST_F(LoadResults, ScanOnlyGathersCategoriesForTheModeChecksButFilesNothing) {
 }
 
 TEST_F(LoadResults, ScanOnlyCountsALastRecordThatHoldsItsCategory) {
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {}, std::string("\x00\x00\x00\x00", 4));
+  write_rate_file(UNITRATE_FILE_NAME, {"T", ""}, {}, std::string("\x00\x00\x00\x00", 4));
   EXPECT_EQ(library.load("T", 0, 2, 1), -4);  // category 0 gathered, alone
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {}, std::string("\x05\x00\x00", 3));
+  write_rate_file(UNITRATE_FILE_NAME, {"T", ""}, {}, std::string("\x05\x00\x00", 3));
   EXPECT_EQ(library.load("T", 0, 0, 1), 0);
 }
 
 TEST_F(LoadResults, FullLoadIgnoresATrailingFragment) {
   const std::string fragment = testing::record_bytes(record_in(0)).substr(0, 152);
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {record_in(3)}, fragment);
+  write_rate_file(UNITRATE_FILE_NAME, {"T", ""}, {record_in(3)}, fragment);
   EXPECT_EQ(library.load("T", 0, 1, 0), -3);  // the fragment's category 0 is not gathered
   EXPECT_FALSE(holds(0));
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, {}, fragment);
+  write_rate_file(UNITRATE_FILE_NAME, {"T", ""}, {}, fragment);
   EXPECT_EQ(library.load("T", 0, 0, 0), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "support/fixture_file.h"
 #include "support/library_under_test.h"
 #include "support/scratch_dir.h"
+#include "unitrate.h"
 
 namespace unitrate {
 namespace {
@@ -27,7 +28,7 @@ constexpr std::uint32_t SIGNALLING_NAN = 0x7F800001U;
 class Lookup : public ::testing::Test {
  protected:
   void load(const std::vector<RateFileRecord>& records) {
-    write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, records);
+    write_rate_file(UNITRATE_FILE_NAME, {"T", ""}, records);
     ASSERT_EQ(library.load("T", 0, 0, 0), records.empty() ? 0 : 1);
   }
   int find(const Query& query) {
@@ -220,7 +221,7 @@ TEST_F(Lookup, ChangedFileLoadedSecondComesBehindTheFirst) {
 }
 
 TEST_F(Lookup, ScanOnlyLoadsLeaveNothingToFind) {
-  write_rate_file(testing::RATE_FILE_NAME, {"T", ""},
+  write_rate_file(UNITRATE_FILE_NAME, {"T", ""},
                   {rate_record(1, 0, 1, {"S"}, "T", "", ABSENT, ABSENT)});
   ASSERT_EQ(library.load("T", 0, 0, 1), 1);
   EXPECT_EQ(find({1, 1, 0, "S"}), 0);  // category 1 and subcategory 0 are known

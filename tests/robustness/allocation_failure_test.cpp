@@ -17,6 +17,7 @@
 #include "support/fixture_file.h"
 #include "support/library_under_test.h"
 #include "support/scratch_dir.h"
+#include "unitrate.h"
 
 namespace unitrate {
 namespace {
@@ -226,7 +227,7 @@ TEST_P(EveryAllocationFails, NeverWhenTheStoreIsCreated) {
 TEST_P(EveryAllocationFails, InTheFirstCallThroughTheLibrary) {
   testing::CurrentScratchDir dir;
   const std::vector<RateFileRecord> records = many_records(500, 0);
-  testing::write_rate_file_bytes(testing::RATE_FILE_NAME, encode_rate_file({"T", ""}, records));
+  testing::write_rate_file_bytes(UNITRATE_FILE_NAME, encode_rate_file({"T", ""}, records));
   const std::set<int> descriptors = testing::open_descriptors();
 
   // The first call a lookup: it reaches no allocation at all.

@@ -16,6 +16,7 @@
 #include "support/library_under_test.h"
 #include "support/run_together.h"
 #include "support/scratch_dir.h"
+#include "unitrate.h"
 
 extern char** environ;
 
@@ -26,7 +27,7 @@ using testing::Answer;
 using testing::ThreadQuery;
 
 void write_thread_test_file() {
-  testing::write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, testing::thread_test_records());
+  testing::write_rate_file(UNITRATE_FILE_NAME, {"T", ""}, testing::thread_test_records());
 }
 
 TEST(Threads, FirstCallsAtOnceInFreshProcesses) {

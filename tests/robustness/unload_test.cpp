@@ -24,6 +24,7 @@ constexpr bool UNDER_ASAN = false;
 #include "support/fixture_file.h"
 #include "support/library_under_test.h"
 #include "support/scratch_dir.h"
+#include "unitrate.h"
 
 namespace unitrate {
 namespace {
@@ -57,7 +58,7 @@ TEST(Unload, HundredsOfCyclesLeaveNothingBehind) {
   for (int i = 0; i < 2000; ++i) {
     records.push_back(rate_record(i % 9, i % 10, i, {"S"}, "text", "C", 1.0F, 2.0F));
   }
-  testing::write_rate_file(testing::RATE_FILE_NAME, {"T", ""}, records);
+  testing::write_rate_file(UNITRATE_FILE_NAME, {"T", ""}, records);
   const Query hit{5, 1004, 4, "S"};
 
   testing::LibraryUnderTest library;

@@ -3,11 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace unitrate::testing {
+#include "unitrate.h"
 
-// The name of the rate file that the exported entry point reads from the
-// current directory.
-inline constexpr const char* RATE_FILE_NAME = "UCE.DAT";
+namespace unitrate::testing {
 
 // A fresh temporary directory, removed with everything in it at the end
 // of the scope. The current directory stays as it is.
@@ -22,7 +20,7 @@ class ScratchDir {
   // The path of `name` in the directory.
   std::string file(std::string_view name) const;
   // The path of the rate file in the directory.
-  std::string rate_file() const { return file(RATE_FILE_NAME); }
+  std::string rate_file() const { return file(UNITRATE_FILE_NAME); }
 
  private:
   std::string path_;

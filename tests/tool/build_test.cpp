@@ -11,6 +11,7 @@
 #include "support/fixture_file.h"
 #include "support/scratch_dir.h"
 #include "tool_runner.h"
+#include "unitrate.h"
 
 namespace unitrate::testing {
 namespace {
@@ -120,7 +121,7 @@ TEST(ToolBuild, DumpOfAForeignFileBuildsToTheSameRecords) {
   RateFileRecord odd = rate_record(3, 0, 7, {" X ", "a\tb", "\x01\x7f", "\x80\x81"}, "r\r\n", "",
                                    float_from_bits(0xffc00000), float_from_bits(0x00000001));
   odd.label1 = "  padded with blanks     ";
-  write_rate_file(RATE_FILE_NAME, {"Q\t", " MET"},
+  write_rate_file(UNITRATE_FILE_NAME, {"Q\t", " MET"},
                   {odd, rate_record(3, 0, 7, {}, "DELETE", "", -999.0F, 1.0F)});
   for (const std::string format : {"csv", "json"}) {
     SCOPED_TRACE(format);

@@ -8,6 +8,7 @@
 #include "support/fixture_file.h"
 #include "support/scratch_dir.h"
 #include "tool_runner.h"
+#include "unitrate.h"
 
 namespace unitrate::testing {
 namespace {
@@ -20,7 +21,7 @@ constexpr float NONE = -999.0F;
 
 TEST(ToolCheck, FindsEveryProblemClassWithRecordAndOffset) {
   CurrentScratchDir dir;
-  write_rate_file(RATE_FILE_NAME, {"TAG", "MET"},
+  write_rate_file(UNITRATE_FILE_NAME, {"TAG", "MET"},
                   {
                       rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE),                      // 0
                       rate_record(0, 0, 2, {"A"}, std::string(29, 'L'), "123456", 1.0F, NONE),  // 1
@@ -57,7 +58,7 @@ TEST(ToolCheck, FindsEveryProblemClassWithRecordAndOffset) {
 
 TEST(ToolCheck, ExitStatusIsZeroForACleanFileAndOneForWarningsOnly) {
   CurrentScratchDir dir;
-  write_rate_file(RATE_FILE_NAME, {"TAG", "MET"},
+  write_rate_file(UNITRATE_FILE_NAME, {"TAG", "MET"},
                   {rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE),
                    rate_record(0, 0, 1, {"B"}, "DELETE", "", NONE, NONE)});
   ToolRun run = run_tool({"check", "UCE.DAT", "--tag", "TAG", "--metric", "1"});
@@ -67,7 +68,7 @@ TEST(ToolCheck, ExitStatusIsZeroForACleanFileAndOneForWarningsOnly) {
                                           "and records were read)"));
   EXPECT_THAT(run.out, Not(HasSubstr(": warning:")));
 
-  write_rate_file(RATE_FILE_NAME, {"TAG", "MET"},
+  write_rate_file(UNITRATE_FILE_NAME, {"TAG", "MET"},
                   {rate_record(3, 0, 1, {"A"}, "", "", NONE, NONE)});
   run = run_tool({"check", "UCE.DAT"});
   EXPECT_EQ(run.exit_status, 1) << run.out;
@@ -77,7 +78,7 @@ TEST(ToolCheck, ExitStatusIsZeroForACleanFileAndOneForWarningsOnly) {
 
 TEST(ToolCheck, HeaderProblemsGiveTheLoadsResult) {
   CurrentScratchDir dir;
-  write_rate_file(RATE_FILE_NAME, {"TAGX", "TXT"},
+  write_rate_file(UNITRATE_FILE_NAME, {"TAGX", "TXT"},
                   {rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE)});
   const struct {
     std::vector<std::string> options;
@@ -160,7 +161,7 @@ TEST(ToolCheck, LoadNotesGiveTheLoadersResults) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    write_rate_file(RATE_FILE_NAME, {"TAG", "MET"}, c.records);
+    write_rate_file(UNITRATE_FILE_NAME, {"TAG", "MET"}, c.records);
     std::vector<std::string> arguments{"check", "UCE.DAT"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const ToolRun run = run_tool(arguments);
@@ -173,7 +174,7 @@ TEST(ToolCheck, LoadNotesGiveTheLoadersResults) {
 // errors alone. The exit status is the file's, whatever is shown.
 TEST(ToolCheck, SeverityChoosesWhatIsShownAndCountsTheRest) {
   CurrentScratchDir dir;
-  write_rate_file(RATE_FILE_NAME, {"TAG", "MET"},
+  write_rate_file(UNITRATE_FILE_NAME, {"TAG", "MET"},
                   {rate_record(0, 0, 1, {"A"}, "fine", "", 1.0F, NONE),
                    rate_record(0, 0, 2, {"A"}, "DELETE", "", NONE, NONE),
                    rate_record(0, 0, 3, {"A"}, "DELETE", "", NONE, NONE),

@@ -8,6 +8,7 @@
 #include "support/fixture_file.h"
 #include "support/scratch_dir.h"
 #include "tool_runner.h"
+#include "unitrate.h"
 
 namespace unitrate::testing {
 namespace {
@@ -99,7 +100,7 @@ TEST(ToolCommandLine, UsageErrorsAreOneLineAndExitTwo) {
 // check and get take the same values for --metric: 0 and 1, nothing else.
 TEST(ToolCommandLine, MetricTakesTheSameValuesEverywhere) {
   CurrentScratchDir dir;
-  write_rate_file(RATE_FILE_NAME, {"TAG", "MET"},
+  write_rate_file(UNITRATE_FILE_NAME, {"TAG", "MET"},
                   {rate_record(0, 0, 1, {"A", "B", "C", "D"}, "T", "", 1, NONE)});
   const std::vector<std::string> get = {"get", "--tag", "TAG", "0", "1", "0", "A", "B", "C", "D"};
   const std::vector<std::string> check = {"check", "UCE.DAT"};
@@ -206,7 +207,7 @@ TEST(ToolCommandLine, DumpAndCheckAgreeOnErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    write_rate_file_bytes(RATE_FILE_NAME, c.bytes);
+    write_rate_file_bytes(UNITRATE_FILE_NAME, c.bytes);
     const ToolRun check = run_tool({"check", "UCE.DAT"});
     const ToolRun dump = run_tool({"dump", "UCE.DAT"});
     EXPECT_EQ(check.exit_status == 2, c.error) << check.out;

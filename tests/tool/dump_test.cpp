@@ -8,6 +8,7 @@
 #include "support/fixture_file.h"
 #include "support/scratch_dir.h"
 #include "tool_runner.h"
+#include "unitrate.h"
 
 namespace unitrate::testing {
 namespace {
@@ -27,7 +28,7 @@ TEST(ToolDump, CsvShowsTrimmedTextsAbsentValuesAndStatus) {
   CurrentScratchDir dir;
   RateFileRecord quoted =
       rate_record(12, 3, 4567, {"C30", "a, \"b\"", "M3", ""}, "  Slab  ", "", 118.75F, -999.0F);
-  write_rate_file(RATE_FILE_NAME, {"SMP", "MET"},
+  write_rate_file(UNITRATE_FILE_NAME, {"SMP", "MET"},
                   {quoted, rate_record(1, 0, 2, {"X"}, "DELETE", "", -999.0F, 5.0F)});
   const ToolRun run = run_tool({"dump", "UCE.DAT"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
@@ -44,7 +45,7 @@ TEST(ToolDump, CsvShowsTrimmedTextsAbsentValuesAndStatus) {
 // escapes for quotes, backslashes and control characters.
 TEST(ToolDump, JsonEscapesBytesThatAreNotUtf8) {
   CurrentScratchDir dir;
-  write_rate_file(RATE_FILE_NAME, {"\xE9", ""},
+  write_rate_file(UNITRATE_FILE_NAME, {"\xE9", ""},
                   {rate_record(0, 0, 1, {"A", "caf\xC3\xA9 \xFF\xC3", "\"\\", "\x01\n"}, "", "",
                                float_from_bits(0x7fc00000), float_from_bits(0xff800000))});
   const ToolRun run = run_tool({"dump", "UCE.DAT", "--format", "json"});
@@ -73,7 +74,7 @@ TEST(ToolDump, ReadsUtf8EscapesBackAsTheSameBytes) {
 
 TEST(ToolDump, ReportsAFragmentAndAFileWithoutHeader) {
   CurrentScratchDir dir;
-  write_rate_file(RATE_FILE_NAME, {"A", "MET"}, {rate_record(0, 0, 1, {}, "T", "", 1.0F, 2.0F)},
+  write_rate_file(UNITRATE_FILE_NAME, {"A", "MET"}, {rate_record(0, 0, 1, {}, "T", "", 1.0F, 2.0F)},
                   std::string(10, 'x'));
   // Every whole record is written, then the fragment is an error, as it
   // is for check.
@@ -96,7 +97,7 @@ TEST(ToolDump, ReportsAFragmentAndAFileWithoutHeader) {
 TEST(ToolDump, FiltersSelectRecordsByFieldsAndPattern) {
   CurrentScratchDir dir;
   write_rate_file(
-      RATE_FILE_NAME, {"SMP", "MET"},
+      UNITRATE_FILE_NAME, {"SMP", "MET"},
       {
           rate_record(12, 3, 4567, {"C30", "Slab", "M3", "150MM"}, "Concrete", "C3045", 1.0F, 2.0F),
           rate_record(12, 3, 4567, {"C40", "Slab", "M3", "150MM"}, "DELETE", "", -999.0F, -999.0F),
@@ -129,7 +130,7 @@ TEST(ToolDump, FiltersSelectRecordsByFieldsAndPattern) {
     if (!HAS_GREP && std::find(c.options.begin(), c.options.end(), "--grep") != c.options.end()) {
       continue;
     }
-    std::vector<std::string> arguments{"dump", RATE_FILE_NAME};
+    std::vector<std::string> arguments{"dump", UNITRATE_FILE_NAME};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const ToolRun run = run_tool(arguments);
     ASSERT_EQ(run.exit_status, 0) << run.err;
@@ -148,21 +149,21 @@ TEST(ToolDump, FiltersSelectRecordsByFieldsAndPattern) {
     EXPECT_EQ(written, c.codes);
   }
 
-  const ToolRun bad_pattern = run_tool({"dump", RATE_FILE_NAME, "--grep", "a("});
+  const ToolRun bad_pattern = run_tool({"dump", UNITRATE_FILE_NAME, "--grep", "a("});
   EXPECT_EQ(bad_pattern.exit_status, 2);
   EXPECT_THAT(bad_pattern.err,
               ::testing::StartsWith(HAS_GREP ? "unitrate: --grep \"a(\": missing )"
                                              : "unitrate: --grep: this build of unitrate has no "
                                                "regular expressions"));
   EXPECT_EQ(bad_pattern.out, "");
-  EXPECT_EQ(run_tool({"dump", RATE_FILE_NAME, "--category", "x"}).exit_status, 2);
+  EXPECT_EQ(run_tool({"dump", UNITRATE_FILE_NAME, "--category", "x"}).exit_status, 2);
 }
 
 // Numbers as a person writes them: plain digits, an exponent only for
 // very large or small magnitudes; both read back to the same bits.
 TEST(ToolDump, WritesNumbersInPlainDecimal) {
   CurrentScratchDir dir;
-  write_rate_file(RATE_FILE_NAME, {"A", "MET"},
+  write_rate_file(UNITRATE_FILE_NAME, {"A", "MET"},
                   {rate_record(0, 0, 1, {}, "T", "", 100000.0F, 0.0001F),
                    rate_record(0, 0, 2, {}, "T", "", 1200000.0F, -0.0F),
                    rate_record(0, 0, 3, {}, "T", "", 1e-30F, 3e30F)});
@@ -184,7 +185,7 @@ TEST(ToolDump, WritesNumbersInPlainDecimal) {
 // file. The old \udcNN form, which jq turns into U+FFFD, still builds.
 TEST(ToolDump, JsonSurvivesJqByteForByte) {
   CurrentScratchDir dir;
-  write_rate_file(RATE_FILE_NAME, {"T", "MET"},
+  write_rate_file(UNITRATE_FILE_NAME, {"T", "MET"},
                   {rate_record(0, 0, 1, {"A\x80", "caf\xC3\xA9 \xFF\xC3", "\xED\xA0\x80", ""},
                                "\xC0\xAF", "", 100000.0F, 0.0001F),
                    rate_record(0, 0, 2, {"B"}, "plain", "", 1.5F, -0.0F)});

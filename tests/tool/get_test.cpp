@@ -11,6 +11,7 @@
 #include "support/library_under_test.h"
 #include "support/scratch_dir.h"
 #include "tool_runner.h"
+#include "unitrate.h"
 
 namespace unitrate::testing {
 namespace {
@@ -23,7 +24,7 @@ constexpr float NONE = -999.0F;
 
 void write_fixture() {
   write_rate_file(
-      RATE_FILE_NAME, {"SMP", "MET"},
+      UNITRATE_FILE_NAME, {"SMP", "MET"},
       {
           rate_record(12, 3, 4567, {"C30", "Slab", "M3", "150MM"}, "Concrete", "C3045", 118.75F,
                       96.5F),
@@ -118,7 +119,7 @@ TEST(ToolGet, AFailedLoadPrintsItsResultAndMeaning) {
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_THAT(lines_of(run.out), ElementsAre(c.line));
   }
-  write_rate_file(RATE_FILE_NAME, {"SMP", "MET"},
+  write_rate_file(UNITRATE_FILE_NAME, {"SMP", "MET"},
                   {rate_record(3, 0, 1, {"A"}, "x", "", NONE, NONE)});
   const ToolRun run =
       run_tool({"get", "--tag", "SMP", "--mode", "1", "3", "1", "0", "A", "", "", ""});

@@ -11,6 +11,7 @@
 #include "support/library_under_test.h"
 #include "support/scratch_dir.h"
 #include "tool_runner.h"
+#include "unitrate.h"
 
 namespace unitrate::testing {
 namespace {
@@ -94,7 +95,7 @@ std::vector<std::string> expected_answer(int status, const LookupOutputs& out) {
 
 TEST(ToolQuery, EveryRowAgreesWithTheLibrary) {
   CurrentScratchDir dir;
-  write_fixture(RATE_FILE_NAME);
+  write_fixture(UNITRATE_FILE_NAME);
   write_bytes("queries.csv", query_csv());
   LibraryUnderTest library;
   ASSERT_EQ(library.load("SMP", 1, 0, 0), 1);
@@ -102,7 +103,7 @@ TEST(ToolQuery, EveryRowAgreesWithTheLibrary) {
   // The rate file under another name, in another directory: query loads
   // it all the same.
   write_fixture(dir.file("other.dat"));
-  for (const std::string& rate_file : {std::string(RATE_FILE_NAME), dir.file("other.dat")}) {
+  for (const std::string& rate_file : {std::string(UNITRATE_FILE_NAME), dir.file("other.dat")}) {
     SCOPED_TRACE(rate_file);
     const ToolRun run = run_tool({"query", rate_file, "queries.csv", "--tag", "SMP"});
     ASSERT_EQ(run.exit_status, 0) << run.err;
@@ -137,7 +138,7 @@ TEST(ToolQuery, EveryRowAgreesWithTheLibrary) {
 
 TEST(ToolQuery, JsonLinesInAndOutAndStandardInput) {
   CurrentScratchDir dir;
-  write_fixture(RATE_FILE_NAME);
+  write_fixture(UNITRATE_FILE_NAME);
   const std::string json =
       "{\"category\":12,\"code\":4567,\"subcategory\":3,\"selector1\":\"C30\","
       "\"selector2\":\"Slab\",\"selector3\":\"M3\",\"selector4\":\"150MM\"}\n"
@@ -146,7 +147,8 @@ TEST(ToolQuery, JsonLinesInAndOutAndStandardInput) {
       "\"Slab\",\"selector3\":\"M3\",\"selector4\":\"150MM\",\"label1\":\"ignored\"}\n"
       "{\"category\":0,\"code\":1,\"subcategory\":0,\"selector1\":\"Z\",\"selector2\":null}\r\n";
   const ToolRun run = run_tool_on_input(
-      {"query", RATE_FILE_NAME, "-", "--from", "json", "--format", "json", "--tag", "SMP"}, json);
+      {"query", UNITRATE_FILE_NAME, "-", "--from", "json", "--format", "json", "--tag", "SMP"},
+      json);
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_THAT(
       lines_of(run.out),
@@ -163,7 +165,7 @@ TEST(ToolQuery, JsonLinesInAndOutAndStandardInput) {
                   "\"out_text\":null,\"out_code\":null,\"out_value1\":null,\"out_value2\":null}"));
 
   // CSV from standard input, with no name and no format given.
-  const ToolRun csv = run_tool_on_input({"query", RATE_FILE_NAME, "--tag", "SMP"},
+  const ToolRun csv = run_tool_on_input({"query", UNITRATE_FILE_NAME, "--tag", "SMP"},
                                         "category,code,subcategory,selector1\n12,4568,3,C30\n");
   ASSERT_EQ(csv.exit_status, 0) << csv.err;
   EXPECT_THAT(lines_of(csv.out),
@@ -172,11 +174,11 @@ TEST(ToolQuery, JsonLinesInAndOutAndStandardInput) {
 
 TEST(ToolQuery, ADumpIsAQueryTable) {
   CurrentScratchDir dir;
-  write_fixture(RATE_FILE_NAME);
-  const ToolRun dump = run_tool({"dump", RATE_FILE_NAME});
+  write_fixture(UNITRATE_FILE_NAME);
+  const ToolRun dump = run_tool({"dump", UNITRATE_FILE_NAME});
   ASSERT_EQ(dump.exit_status, 0);
   write_bytes("dump.csv", dump.out);
-  const ToolRun run = run_tool({"query", RATE_FILE_NAME, "dump.csv", "--tag", "SMP"});
+  const ToolRun run = run_tool({"query", UNITRATE_FILE_NAME, "dump.csv", "--tag", "SMP"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   // One row per record; the shadowed one (record 2) and the second triple
   // of the shared key (record 6) answer with the record found first.
@@ -188,7 +190,7 @@ TEST(ToolQuery, ADumpIsAQueryTable) {
 
 TEST(ToolQuery, RowErrorsAreReportedAndTheOtherRowsAnswered) {
   CurrentScratchDir dir;
-  write_fixture(RATE_FILE_NAME);
+  write_fixture(UNITRATE_FILE_NAME);
   write_bytes("bad.csv",
               "category,code,subcategory,selector1\n"
               "12,4568,3,C30\n"
@@ -198,7 +200,7 @@ TEST(ToolQuery, RowErrorsAreReportedAndTheOtherRowsAnswered) {
               "12,4568,3,\"C30\"x\n"
               "12,4568,3,C\"30\n" +
                   std::string("12,4568,3,C\0X\n", 14) + "\"12\",4568,3,C30\n");
-  const ToolRun run = run_tool({"query", RATE_FILE_NAME, "bad.csv", "--tag", "SMP"});
+  const ToolRun run = run_tool({"query", UNITRATE_FILE_NAME, "bad.csv", "--tag", "SMP"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_THAT(lines_of(run.out), ElementsAre(StartsWith("category,"), StartsWith("12,4568,3,C30,"),
                                              StartsWith("12,4568,3,C30,")));
@@ -219,7 +221,7 @@ TEST(ToolQuery, RowErrorsAreReportedAndTheOtherRowsAnswered) {
               "{\"category\":12,\"code\":4568,\"subcategory\":3,\"selector9\":\"\"}\n"
               "[1]\n"
               "{\"category\":12,\"code\":4568,\"subcategory\":3,\"selector1\":7}\n");
-  const ToolRun json = run_tool({"query", RATE_FILE_NAME, "bad.jsonl", "--tag", "SMP"});
+  const ToolRun json = run_tool({"query", UNITRATE_FILE_NAME, "bad.jsonl", "--tag", "SMP"});
   EXPECT_EQ(json.exit_status, 1);
   EXPECT_THAT(lines_of(json.out), ElementsAre(StartsWith("category,"), StartsWith("12,4568,3,")));
   EXPECT_THAT(lines_of(json.err),
@@ -232,23 +234,23 @@ TEST(ToolQuery, RowErrorsAreReportedAndTheOtherRowsAnswered) {
 
 TEST(ToolQuery, WhatStopsItExitsWithTwo) {
   CurrentScratchDir dir;
-  write_fixture(RATE_FILE_NAME);
+  write_fixture(UNITRATE_FILE_NAME);
   write_bytes("q.csv", "category,code,subcategory\n12,4568,3\n");
   const struct {
     std::vector<std::string> arguments;
     std::string error;
   } cases[] = {
-      {{"query", RATE_FILE_NAME, "q.csv", "--tag", "XYZ"},
+      {{"query", UNITRATE_FILE_NAME, "q.csv", "--tag", "XYZ"},
        "unitrate: UCE.DAT: load_unit_rate_data(\"XYZ\", 1, 0, 0) = -1: the file's tag is not the "
        "expected tag"},
-      {{"query", RATE_FILE_NAME, "q.csv", "--tag", "SMP", "--metric", "0"},
+      {{"query", UNITRATE_FILE_NAME, "q.csv", "--tag", "SMP", "--metric", "0"},
        "unitrate: UCE.DAT: load_unit_rate_data(\"SMP\", 0, 0, 0) = -2: the file's unit system "
        "does not agree with metric"},
-      {{"query", RATE_FILE_NAME, "q.csv", "--tag", "SMP", "--mode", "2"},
+      {{"query", UNITRATE_FILE_NAME, "q.csv", "--tag", "SMP", "--mode", "2"},
        "unitrate: UCE.DAT: load_unit_rate_data(\"SMP\", 1, 2, 0) = 1: "},
       {{"query", "missing.dat", "q.csv", "--tag", "SMP"},
        "unitrate: missing.dat: cannot open: No such file or directory"},
-      {{"query", RATE_FILE_NAME, "missing.csv", "--tag", "SMP"},
+      {{"query", UNITRATE_FILE_NAME, "missing.csv", "--tag", "SMP"},
        "unitrate: missing.csv: cannot open: No such file or directory"},
   };
   for (const auto& c : cases) {
@@ -277,7 +279,7 @@ TEST(ToolQuery, WhatStopsItExitsWithTwo) {
   for (const auto& h : headers) {
     SCOPED_TRACE(h.error);
     write_bytes("h.csv", h.table);
-    const ToolRun run = run_tool({"query", RATE_FILE_NAME, "h.csv", "--tag", "SMP"});
+    const ToolRun run = run_tool({"query", UNITRATE_FILE_NAME, "h.csv", "--tag", "SMP"});
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_THAT(lines_of(run.err), ElementsAre(h.error));
   }
@@ -285,12 +287,12 @@ TEST(ToolQuery, WhatStopsItExitsWithTwo) {
 
 TEST(ToolQuery, ExplainAddsAColumnForWhatIsNotAPlainHit) {
   CurrentScratchDir dir;
-  write_fixture(RATE_FILE_NAME);
+  write_fixture(UNITRATE_FILE_NAME);
   write_bytes("queries.csv", query_csv());
   for (const char* format : {"csv", "json"}) {
     SCOPED_TRACE(format);
-    const ToolRun run = run_tool(
-        {"query", RATE_FILE_NAME, "queries.csv", "--tag", "SMP", "--explain", "--format", format});
+    const ToolRun run = run_tool({"query", UNITRATE_FILE_NAME, "queries.csv", "--tag", "SMP",
+                                  "--explain", "--format", format});
     ASSERT_EQ(run.exit_status, 0) << run.err;  // the explanations agree with the library
     const std::vector<std::string> lines = lines_of(run.out);
     const std::size_t first = format == std::string("csv") ? 1 : 0;

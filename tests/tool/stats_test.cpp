@@ -7,6 +7,7 @@
 #include "support/fixture_file.h"
 #include "support/scratch_dir.h"
 #include "tool_runner.h"
+#include "unitrate.h"
 
 namespace unitrate::testing {
 namespace {
@@ -21,7 +22,7 @@ constexpr float NONE = -999.0F;
 // its field without a NUL and one of the longest length with it, and 5
 // bytes after the last record.
 void write_fixture() {
-  write_rate_file(RATE_FILE_NAME, {"SMP", "MET"},
+  write_rate_file(UNITRATE_FILE_NAME, {"SMP", "MET"},
                   {
                       rate_record(12, 3, 4567, {"C30"}, "Concrete", "C3045", 1.0F, 2.0F),
                       rate_record(12, 3, 4567, {"C40"}, "DELETE", "", NONE, NONE),
@@ -37,7 +38,7 @@ void write_fixture() {
 TEST(ToolStats, CountsRecordsKeysValuesAndTextFill) {
   CurrentScratchDir dir;
   write_fixture();
-  const ToolRun json = run_tool({"stats", RATE_FILE_NAME, "--format", "json"});
+  const ToolRun json = run_tool({"stats", UNITRATE_FILE_NAME, "--format", "json"});
   ASSERT_EQ(json.exit_status, 0) << json.err;
   EXPECT_EQ(json.out,
             "{\"file\":\"UCE.DAT\",\"bytes\":1084,\"fragment_bytes\":5,\"dataset_tag\":\"SMP\","
@@ -55,7 +56,7 @@ TEST(ToolStats, CountsRecordsKeysValuesAndTextFill) {
             "\"result_text\":{\"width\":29,\"filled\":6,\"full\":1,\"without_nul\":1},"
             "\"result_code\":{\"width\":6,\"filled\":1,\"full\":1,\"without_nul\":0}}}\n");
 
-  const ToolRun text = run_tool({"stats", RATE_FILE_NAME});
+  const ToolRun text = run_tool({"stats", UNITRATE_FILE_NAME});
   ASSERT_EQ(text.exit_status, 0) << text.err;
   const std::vector<std::string> lines = lines_of(text.out);
   EXPECT_THAT(lines, Contains("UCE.DAT: file: 1084 bytes: header, 7 records of 153 bytes, 5 bytes "

@@ -19,6 +19,7 @@
 #include "support/library_under_test.h"
 #include "support/scratch_dir.h"
 #include "unit_test_support.h"
+#include "unitrate.h"
 
 namespace unitrate::tool {
 namespace {
@@ -28,7 +29,6 @@ using unitrate::testing::CurrentScratchDir;
 using unitrate::testing::float_from_bits;
 using unitrate::testing::LibraryUnderTest;
 using unitrate::testing::LookupOutputs;
-using unitrate::testing::RATE_FILE_NAME;
 using unitrate::testing::rate_record;
 using unitrate::testing::write_rate_file;
 
@@ -141,16 +141,16 @@ class DiffAgreement : public ::testing::TestWithParam<DiffCase> {};
 TEST_P(DiffAgreement, ReportsExactlyWhatTheLibraryAnswersDifferently) {
   const DiffCase& c = GetParam();
   CurrentScratchDir dir;
-  write_rate_file(RATE_FILE_NAME, {"SMP", "MET"}, c.before);
+  write_rate_file(UNITRATE_FILE_NAME, {"SMP", "MET"}, c.before);
   LibraryUnderTest old_library;
   RateStore old_store;
   old_library.load("SMP", 1, 0, 0);
-  trial_load(old_store, RATE_FILE_NAME, "SMP", 1, 0);
-  write_rate_file(RATE_FILE_NAME, {"SMP", "MET"}, c.after);
+  trial_load(old_store, UNITRATE_FILE_NAME, "SMP", 1, 0);
+  write_rate_file(UNITRATE_FILE_NAME, {"SMP", "MET"}, c.after);
   LibraryUnderTest new_library;
   RateStore new_store;
   new_library.load("SMP", 1, 0, 0);
-  trial_load(new_store, RATE_FILE_NAME, "SMP", 1, 0);
+  trial_load(new_store, UNITRATE_FILE_NAME, "SMP", 1, 0);
 
   std::vector<Seen> seen;
   std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::array<std::string, 4>>,

@@ -15,6 +15,7 @@
 #include "support/library_under_test.h"
 #include "support/scratch_dir.h"
 #include "unit_test_support.h"
+#include "unitrate.h"
 
 namespace unitrate::tool {
 namespace {
@@ -24,7 +25,6 @@ using testing::tool_error_of;
 using unitrate::testing::CurrentScratchDir;
 using unitrate::testing::LibraryUnderTest;
 using unitrate::testing::LookupOutputs;
-using unitrate::testing::RATE_FILE_NAME;
 using unitrate::testing::rate_record;
 using unitrate::testing::write_rate_file;
 
@@ -32,7 +32,7 @@ constexpr float NONE = -999.0F;
 
 void write_fixture() {
   write_rate_file(
-      RATE_FILE_NAME, {"SMP", "MET"},
+      UNITRATE_FILE_NAME, {"SMP", "MET"},
       {
           rate_record(12, 3, 4567, {"C30", "Slab", "M3", "150MM"}, "Concrete", "C3045", 1.0F,
                       2.0F),                                                                   // 0
@@ -181,7 +181,7 @@ TEST_P(ExplainAgreement, ArrivesAtTheLibrarysResultAndSaysWhy) {
   write_fixture();
   LibraryUnderTest library;
   ASSERT_EQ(library.load("SMP", 1, 0, 0), 1);
-  LookupExplainer explainer(RATE_FILE_NAME, "SMP", 1, 0, 1);
+  LookupExplainer explainer(UNITRATE_FILE_NAME, "SMP", 1, 0, 1);
 
   Query query;
   query.category = c.category;

@@ -58,7 +58,8 @@ int run_get(const GetOptions& options) {
   }
   if (options.explain) {
     // The library read UCE.DAT from the directory changed to above.
-    LookupExplainer explainer("UCE.DAT", options.tag, options.metric, options.mode, loaded);
+    LookupExplainer explainer(UNITRATE_FILE_NAME, options.tag, options.metric, options.mode,
+                              loaded);
     Query query;
     query.category = options.category;
     query.code = options.code;

@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* LIBRARY_FILE_NAME = "UCE.DAT";
-
 // Changes back to the directory that was current when it was made: by
 // an open descriptor, which a rename of the directory does not upset, or
 // on Windows, which has no fchdir, by its path.
@@ -86,7 +84,7 @@ class LinkDirectory {
       fail("cannot create a temporary directory in " + base.string() + ": " + error_text(error));
     }
     directory_ = made;
-    const fs::path link = directory_ / LIBRARY_FILE_NAME;
+    const fs::path link = directory_ / UNITRATE_FILE_NAME;
     error = link_file(target.string(), link.string());
     if (error) {
       const std::string reason = error_text(error);
@@ -96,7 +94,7 @@ class LinkDirectory {
   }
   ~LinkDirectory() {
     std::error_code ignored;
-    fs::remove(directory_ / LIBRARY_FILE_NAME, ignored);
+    fs::remove(directory_ / UNITRATE_FILE_NAME, ignored);
     fs::remove(directory_, ignored);
   }
   LinkDirectory(const LinkDirectory&) = delete;
@@ -126,7 +124,7 @@ int load_through_library(const std::string& path, const std::string& tag, int me
   if (error) fail(path + ": " + error.message());
   DirectoryReturn back;
   int result = 0;
-  if (file.filename() == LIBRARY_FILE_NAME) {
+  if (file.filename() == UNITRATE_FILE_NAME) {
     change_to(file.parent_path());
     result = load_unit_rate_data(tag.c_str(), metric, mode, 0);
   } else {
