@@ -3,11 +3,18 @@
 # Runs apt-get as root, or through sudo.
 #   scripts/install-deps.sh          everything the whole test command needs
 #   scripts/install-deps.sh build    only what the default build needs
+#   scripts/install-deps.sh quick    what scripts/test.sh quick needs
 set -eu
 
 PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev libcli11-dev libre2-dev
   libbenchmark-dev libsqlite3-dev"
-if [ "${1:-}" != "build" ]; then
+# The quick test level: the format check and clang-tidy, and what the
+# suite runs besides the build (man, lexgrog, jq, pkg-config).
+QUICK_PACKAGES="clang-format clang clang-tidy man-db jq pkgconf"
+case "${1:-}" in
+build) ;;
+quick) PACKAGES="$PACKAGES $QUICK_PACKAGES" ;;
+*)
 # Packaging and portability: pkg-config consumers, Debian packages and
 # lintian, the MinGW-w64 cross builds for x64 and x86 (with GoogleTest from
 # source) and Wine to run their tests: wine64, and wine32 from the i386
@@ -28,7 +35,8 @@ PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev gcovr clang-format
 # sqlite3 shell, which the tool benchmark (bench/tool_build_dump.sh) runs
 # beside unitrate.
 PACKAGES="$PACKAGES jq sqlite3"
-fi
+;;
+esac
 
 missing=""
 for package in $PACKAGES; do
