@@ -63,8 +63,7 @@ void for_each_key_record(const RateStore& store, RateKey key, Visit&& visit) {
 template <typename Visit>
 void for_each_key(const RateStore& store, Visit&& visit) {
   reading_detail::visit_keys(
-      store,
-      [](void* v, RateKey key) { (*static_cast<std::remove_reference_t<Visit>*>(v))(key); },
+      store, [](void* v, RateKey key) { (*static_cast<std::remove_reference_t<Visit>*>(v))(key); },
       static_cast<void*>(&visit));
 }
 
