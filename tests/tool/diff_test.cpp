@@ -204,5 +204,50 @@ TEST(ToolDiff, RecordsComparesTheFilesAsFiled) {
   EXPECT_EQ(run_tool({"diff", "--records", "old.dat", "old.dat"}).out, "");
 }
 
+// 1/12/5 and 2/2/5 make one key. Once a record of category 2 and
+// subcategory 2 is filed (under another key), a host's lookup of 2/5/2
+// reaches the 1/12/5 record: an answer added, though no record of the key
+// changed.
+TEST(ToolDiff, CountsALookupThatASharedKeyOpens) {
+  CurrentScratchDir dir;
+  const RateFileRecord one_twelve = rate_record(1, 12, 5, {"A"}, "one-twelve", "", NONE, NONE);
+  write_rate_file("old.dat", {"SMP", "MET"}, {one_twelve});
+  write_rate_file("new.dat", {"SMP", "MET"},
+                  {one_twelve, rate_record(2, 2, 9, {"Q"}, "Q", "", NONE, NONE)});
+  const ToolRun run = run_tool({"diff", "old.dat", "new.dat"});
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_THAT(
+      lines_of(run.out),
+      ElementsAre(
+          R"(added: category 2, code 5, subcategory 2, selectors "A" "" "" "": result 8, out_text "one-twelve")",
+          R"(added: category 2, code 9, subcategory 2, selectors "Q" "" "" "": result 8, out_text "Q")",
+          "old.dat -> new.dat: 2 added, 0 removed, 0 changed"));
+}
+
+// 300 records under one key, the first and the last changed: the 298
+// between them stay where they are and are not named.
+TEST(ToolDiff, RecordsOfALongListThatStayInPlaceAreNotNamed) {
+  CurrentScratchDir dir;
+  std::vector<RateFileRecord> records;
+  for (int n = 0; n < 300; ++n) {
+    records.push_back(
+        rate_record(12, 3, 4567, {"S" + std::to_string(n)}, "T", "", static_cast<float>(n), NONE));
+  }
+  write_rate_file("o.dat", {"SMP", "MET"}, records);
+  records.front().value1 = 1000;
+  records.back().value1 = 1000;
+  write_rate_file("n.dat", {"SMP", "MET"}, records);
+  const ToolRun run = run_tool({"diff", "--records", "o.dat", "n.dat"});
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), 5U) << run.out;
+  EXPECT_THAT(lines[0], StartsWith("removed: o.dat record 0: "));
+  EXPECT_THAT(lines[1], StartsWith("removed: o.dat record 299: "));
+  EXPECT_THAT(lines[2], StartsWith("inserted: n.dat record 0: "));
+  EXPECT_THAT(lines[3], StartsWith("inserted: n.dat record 299: "));
+  EXPECT_EQ(lines[4], "o.dat -> n.dat: 2 inserted, 2 removed, 0 moved");
+}
+
 }  // namespace
 }  // namespace unitrate::testing

@@ -52,6 +52,7 @@ const RateFileRecord BEAM = rate_record(12, 3, 4568, {"C30"}, "Beam", "", 1.5F, 
 const RateFileRecord ZERO = rate_record(0, 0, 1, {"Z"}, "Zero", "", NONE, NONE);
 const RateFileRecord SHARED_A = rate_record(1, 12, 5, {"S"}, "Filed as 1/12/5", "", 3.5F, NONE);
 const RateFileRecord SHARED_B = rate_record(2, 2, 5, {"T"}, "Filed as 2/2/5", "", 4.5F, NONE);
+const RateFileRecord OPENS_2_2 = rate_record(2, 2, 9, {"Q"}, "Opens 2 and 2", "", NONE, NONE);
 const RateFileRecord SHARED_B_AS_S = rate_record(2, 2, 5, {"S"}, "Filed as 2/2/5", "", 4.5F, NONE);
 
 RateFileRecord with_text(RateFileRecord record, std::string text) {
@@ -109,6 +110,17 @@ const DiffCase CASES[] = {
      {SHARED_A, SHARED_B},
      {SHARED_A},
      {{"removed", 1, 5, 12, "T"}, {"removed", 2, 5, 2, "S"}, {"removed", 2, 5, 2, "T"}}},
+    // The key of 1/12/5 reads as 2/5/2 in decimal, the triple a host asks:
+    // a record filed under another key of category 2 and subcategory 2
+    // opens it, and a host's lookup of 2/5/2 finds the 1/12/5 record.
+    {"a record under another key opens the decimal triple of a shared key",
+     {SHARED_A},
+     {SHARED_A, OPENS_2_2},
+     {{"added", 2, 5, 2, "S"}, {"added", 2, 9, 2, "Q"}}},
+    {"the decimal triple of a shared key closes again",
+     {OPENS_2_2, SHARED_A},
+     {SHARED_A},
+     {{"removed", 2, 5, 2, "S"}, {"removed", 2, 9, 2, "Q"}}},
     {"an empty file against one with records", {}, {ZERO}, {{"added", 0, 1, 0, "Z"}}},
 };
 
@@ -172,6 +184,10 @@ TEST_P(DiffAgreement, ReportsExactlyWhatTheLibraryAnswersDifferently) {
       triples.insert({r.category, r.code, r.subcategory});
       selectors.insert({r.selector1, r.selector2, r.selector3, r.selector4});
     }
+  }
+  // And every triple diff reported, which the files need not name.
+  for (const auto& [triple, change] : reported) {
+    triples.insert({std::get<0>(triple), std::get<1>(triple), std::get<2>(triple)});
   }
   for (const auto& [category, code, subcategory] : triples) {
     for (const auto& s : selectors) {

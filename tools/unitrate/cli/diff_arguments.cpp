@@ -22,10 +22,11 @@ Command add_diff_command(CLI::App& app) {
                     "key, named by their number in each file");
   add_quiet_option(command, options->quiet);
   command->footer(
-      "Compares what a lookup answers, for every triple filed in either file and every\n"
-      "four selectors of its key: answers added, removed and changed (the result and\n"
-      "each output written), and the header's tag and unit system. With --records,\n"
-      "each key's records in filing order, every field compared.\n"
+      "Compares what a lookup answers, for every triple filed in either file and the\n"
+      "triple that reads as its key in decimal, with every four selectors of the key:\n"
+      "answers added, removed and changed (the result and each output written), and\n"
+      "the header's tag and unit system. With --records, each key's records in filing\n"
+      "order, every field compared; those that stay in order are not named.\n"
       "Exit status: 0 no difference, 1 differences, 2 a file cannot be read.");
   return {command, [options, format] {
             options->format = *format == "csv"    ? DiffFormat::csv

@@ -313,15 +313,25 @@ int diff_records(const DiffOptions& options, const LoadedFile& before, const Loa
   std::string& out = output.text();
   if (options.format == DiffFormat::csv) append_record_csv_header(out);
   std::array<long long, 3> counts{};
-  for_each_record_change(*before.store, *after.store, [&](const RecordChange& change) {
-    ++counts[static_cast<std::size_t>(change.kind)];
-    if (options.format == DiffFormat::text) {
-      append_record_text_line(out, change, before, after);
-    } else {
-      append_record_line(out, options.format, change);
-    }
-    output.maybe_flush();
-  });
+  const RecordComparison comparison =
+      for_each_record_change(*before.store, *after.store, [&](const RecordChange& change) {
+        ++counts[static_cast<std::size_t>(change.kind)];
+        if (options.format == DiffFormat::text) {
+          append_record_text_line(out, change, before, after);
+        } else {
+          append_record_line(out, options.format, change);
+        }
+        output.maybe_flush();
+      });
+  if (comparison.keys_in_repeat_order > 0 && !options.quiet) {
+    std::fprintf(stderr,
+                 "unitrate: warning: %lld keys (the first: category %d, code %d, subcategory %d) "
+                 "repeat equal records too often to be compared in full: their repeats are paired "
+                 "in order, which may name more records moved, removed or inserted than the "
+                 "fewest\n",
+                 static_cast<long long>(comparison.keys_in_repeat_order), comparison.category,
+                 comparison.code, comparison.subcategory);
+  }
   const bool differ = !headers.empty() || counts[0] + counts[1] + counts[2] > 0;
   if (differ && options.format == DiffFormat::text) {
     out += before.name + " -> " + after.name + ": " + std::to_string(counts[2]) + " inserted, " +

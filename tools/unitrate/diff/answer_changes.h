@@ -13,11 +13,17 @@ struct RateStore;
 
 namespace unitrate::tool {
 
-// What a host sees differently between two stores: for each triple under
-// which either store filed a record, and each set of four selectors that
-// its key's list holds in either store, the answer of a lookup in each
-// store. The answers are those of the library's own lookup (lookup_rate),
-// so the sets of categories and subcategories, keys shared by several
+// What a host sees differently between two stores. For each key of
+// either store, the lookups that reach it: by each triple under which
+// either store filed a record of the key, and by the triple that reads as
+// the key in decimal (code its last eight digits, subcategory the digit
+// before: the triple a host with such codes asks, which reaches the key's
+// records once the store holds its category and subcategory, whatever
+// triple they were filed with); each with every set of four selectors
+// that the key's list holds in either store. Each answer is worked out as
+// the library's lookup gives it: the category and subcategory tests
+// first, then the first record of the key's list with those selectors,
+// its status and the results it selects; so keys shared by several
 // triples, first matches and shadowed duplicates count exactly as they do
 // for a host. A record of status 0 answers like no record at all.
 struct AnswerChange {
