@@ -27,12 +27,12 @@ _unitrate_options_of() {
   case $1 in
     '') echo '-h --help -V --version' ;;
     build) echo '-h --help -q --quiet -o= --output= --tag= --units= --from= --format= --max-errors=' ;;
-    dump) echo '-h --help -q --quiet --format= --category= --code= --subcategory= --selector1= --selector2= --selector3= --selector4= --status= --grep=' ;;
+    dump) echo '-h --help -q --quiet --format= --category= --code= --subcategory= --selector1= --selector2= --selector3= --selector4= --status= --grep= -o= --output=' ;;
     check) echo '-h --help -q --quiet --tag= --metric= --severity=' ;;
     get) echo '-h --help -q --quiet --dir= --tag= --metric= --mode= --explain' ;;
     stats) echo '-h --help -q --quiet --format=' ;;
-    diff) echo '-h --help -q --quiet --format= --records' ;;
-    query) echo '-h --help -q --quiet --tag= --metric= --mode= --from= --format= --explain' ;;
+    diff) echo '-h --help -q --quiet --format= --records -o= --output=' ;;
+    query) echo '-h --help -q --quiet --tag= --metric= --mode= --from= --format= --explain -o= --output=' ;;
     help) echo '-h --help' ;;
   esac
 }
@@ -42,7 +42,7 @@ _unitrate_values_of() { # COMMAND OPTION
     'build --from' | 'build --format' | 'dump --format' | 'query --from' | 'query --format') echo 'csv json' ;;
     'check --severity') echo 'error warning note' ;;
     'build --units') echo 'MET' ;;
-    'build -o' | 'build --output') echo '@file' ;;
+    'build -o' | 'build --output' | 'dump -o' | 'dump --output' | 'query -o' | 'query --output' | 'diff -o' | 'diff --output') echo '@file' ;;
     'check --metric' | 'get --metric' | 'query --metric') echo '0 1' ;;
     'get --mode' | 'query --mode') echo '0 1 2' ;;
     'stats --format') echo 'text json' ;;

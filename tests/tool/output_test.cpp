@@ -1,11 +1,12 @@
-// What build writes over, and how: a regular file is replaced whole (a
-// temporary file beside it, renamed), through symbolic links too; a device,
-// a FIFO or a pipe behind /dev/stdout is written straight into; "-" is
-// standard output; an input is never its own output; a signal or a write
-// error leaves the old file as it was.
+// What build, and dump, query and diff with -o, write over, and how: a
+// regular file is replaced whole (a temporary file beside it, renamed),
+// through symbolic links too; a device, a FIFO or a pipe behind /dev/stdout
+// is written straight into; "-" is standard output; an input is never its
+// own output; a signal or a write error leaves the old file as it was.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include "ratefile/rate_file_writer.h"
+#include "support/fixture_file.h"
 #include "support/scratch_dir.h"
 #include "tool_runner.h"
 
@@ -198,6 +200,99 @@ TEST(ToolOutput, TheInputIsNeverItsOwnOutput) {
   const ToolRun run = run_tool({"build", "-", "-o", "-", "--tag", "R"}, same_file);
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_THAT(run.err, StartsWith("unitrate: -: is the input <stdin> itself"));
+  expect_no_temporary_file();
+}
+
+// The commands that print text, each with -o FILE added at the end: in
+// a directory holding UCE.DAT (from TABLE, tag R), q.csv (one query) and
+// other.dat (UCE.DAT with another tag), each writes something.
+const std::vector<std::vector<std::string>> TEXT_COMMANDS = {
+    {"dump", "UCE.DAT"},
+    {"query", "UCE.DAT", "q.csv", "--tag", "R"},
+    {"diff", "UCE.DAT", "other.dat"},
+    {"diff", "--records", "UCE.DAT", "other.dat"},
+};
+
+void write_text_command_inputs() {
+  write_bytes("UCE.DAT", built());
+  RateFileRecord record;
+  record.category = 1;
+  record.subcategory = 2;
+  record.code = 3;
+  write_rate_file("other.dat", {"S", "MET"},
+                  {record, rate_record(1, 2, 4, {"A"}, "Added", "", 1, 2),
+                   rate_record(1, 2, 5, {"B"}, "Added too", "", 3, 4)});
+  write_bytes("q.csv",
+              "category,code,subcategory,selector1,selector2,selector3,selector4\n1,3,2,,,,\n");
+}
+
+std::vector<std::string> with_output(std::vector<std::string> arguments, const std::string& path) {
+  arguments.insert(arguments.end(), {"-o", path});
+  return arguments;
+}
+
+// -o FILE writes what standard output would have had, over an old file,
+// and - is standard output itself.
+TEST(ToolOutput, TextCommandsWriteTheirOutputToAFile) {
+  CurrentScratchDir dir;
+  write_text_command_inputs();
+  for (const auto& command : TEXT_COMMANDS) {
+    SCOPED_TRACE(::testing::PrintToString(command));
+    const ToolRun printed = run_tool(command);
+    ASSERT_NE(printed.exit_status, 2) << printed.err;
+    ASSERT_NE(printed.out, "");
+    write_bytes("out.txt", "old");
+    const ToolRun written = run_tool(with_output(command, "out.txt"));
+    EXPECT_EQ(written.exit_status, printed.exit_status) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(read_bytes("out.txt"), printed.out);
+    EXPECT_EQ(run_tool(with_output(command, "-")).out, printed.out);
+  }
+  expect_no_temporary_file();
+}
+
+// A write that fails (past a file size limit that the message on standard
+// error stays within) leaves the old file, and one of the inputs is
+// never the output, whichever input it is.
+TEST(ToolOutput, TextCommandsNeverDestroyWhatTheyWriteOver) {
+  CurrentScratchDir dir;
+  write_text_command_inputs();
+  RunSetup limited;
+  limited.file_size_limit = 100;
+  for (const auto& command : TEXT_COMMANDS) {
+    SCOPED_TRACE(::testing::PrintToString(command));
+    write_bytes("out.txt", "old");
+    ToolRun run = run_tool(with_output(command, "out.txt"), limited);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.err,
+              "unitrate: out.txt: cannot write: File too large; out.txt is left as it was\n");
+    EXPECT_EQ(read_bytes("out.txt"), "old");
+    for (const std::string input : {"UCE.DAT", "q.csv", "other.dat"}) {
+      if (std::find(command.begin(), command.end(), input) == command.end()) continue;
+      const std::string before = read_bytes(input);
+      run = run_tool(with_output(command, input));
+      EXPECT_EQ(run.exit_status, 2);
+      EXPECT_EQ(run.err, "unitrate: " + input + ": is the input " + input + " itself; " +
+                             command.front() + " would destroy it (write to another file)\n");
+      EXPECT_EQ(read_bytes(input), before);
+    }
+  }
+  expect_no_temporary_file();
+}
+
+// An empty name is not taken for the current directory.
+TEST(ToolOutput, AnEmptyNameIsRefused) {
+  CurrentScratchDir dir;
+  write_text_command_inputs();
+  write_bytes("r.csv", TABLE);
+  for (const auto& command : {std::vector<std::string>{"build", "r.csv", "--tag", "R"},
+                              std::vector<std::string>{"dump", "UCE.DAT"}}) {
+    SCOPED_TRACE(command.front());
+    const ToolRun run = run_tool(with_output(command, ""));
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_THAT(run.err, StartsWith("unitrate: --output: an empty name; give a file, or - for "
+                                    "standard output"));
+  }
   expect_no_temporary_file();
 }
 

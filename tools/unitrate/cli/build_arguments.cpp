@@ -15,11 +15,7 @@ Command add_build_command(CLI::App& app) {
       app.add_subcommand("build", "Write a rate file from a CSV or JSON Lines table");
   add_input_argument(command, "table", options->input,
                      "The table: CSV, or JSON Lines (.jsonl/.ndjson/.json)");
-  command
-      ->add_option("-o,--output", options->output,
-                   "The rate file to write (- for standard output): a regular file is replaced "
-                   "whole, through a symbolic link too; a device or FIFO is written into")
-      ->required();
+  add_output_option(command, options->output, "The rate file to write")->required();
   command->add_option("--tag", options->tag, "The header's dataset tag (up to 3 bytes)")
       ->required();
   command

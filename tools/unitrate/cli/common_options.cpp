@@ -7,6 +7,16 @@ namespace {
 constexpr const char* METRIC_HELP =
     "1: a load expects the unit system MET; 0: it expects any other (only 0 or 1)";
 
+// Refuses an empty name, which would be taken for the current directory.
+CLI::Validator non_empty_name() {
+  return {[](std::string& name) {
+            return name.empty()
+                       ? std::string("an empty name; give a file, or - for standard output")
+                       : std::string();
+          },
+          ""};
+}
+
 }  // namespace
 
 void add_quiet_option(CLI::App* command, bool& quiet) {
@@ -21,6 +31,15 @@ void add_metric_option(CLI::App* command, int& metric) {
 
 void add_metric_option(CLI::App* command, std::optional<int>& metric) {
   command->add_option("--metric", metric, METRIC_HELP)->check(CLI::IsMember({0, 1}));
+}
+
+CLI::Option* add_output_option(CLI::App* command, std::string& output, const std::string& what) {
+  return command
+      ->add_option("-o,--output", output,
+                   what +
+                       " (- for standard output): a file, or the file a link names, is replaced "
+                       "only once all is written; a device or FIFO is written into")
+      ->check(non_empty_name());
 }
 
 CLI::Option* add_input_argument(CLI::App* command, const std::string& name, std::string& input,

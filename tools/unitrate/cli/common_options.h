@@ -16,6 +16,11 @@ void add_quiet_option(CLI::App* command, bool& quiet);
 void add_metric_option(CLI::App* command, int& metric);
 void add_metric_option(CLI::App* command, std::optional<int>& metric);
 
+// -o/--output, `what` it writes, with the same safety for every command:
+// "-" is standard output; a regular file is replaced whole once all of it
+// is written (io/output_file.h), and an empty name is refused.
+CLI::Option* add_output_option(CLI::App* command, std::string& output, const std::string& what);
+
 // An input file argument, where "-" is standard input.
 CLI::Option* add_input_argument(CLI::App* command, const std::string& name, std::string& input,
                                 const std::string& what);

@@ -20,6 +20,7 @@ Command add_diff_command(CLI::App& app) {
   command->add_flag("--records", options->records,
                     "Compare the records as filed instead: inserted, removed and moved, key by "
                     "key, named by their number in each file");
+  add_output_option(command, options->output, "Where to write the report")->capture_default_str();
   add_quiet_option(command, options->quiet);
   command->footer(
       "Compares what a lookup answers, for every triple filed in either file and the\n"

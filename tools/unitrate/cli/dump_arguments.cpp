@@ -34,6 +34,7 @@ Command add_dump_command(CLI::App& app) {
   command->add_option("--grep", filter.pattern,
                       "Only records with a text that this regular expression (RE2) matches a "
                       "part of");
+  add_output_option(command, options->output, "Where to write the table")->capture_default_str();
   add_quiet_option(command, options->quiet);
   command->footer(std::string(TABLE_NOTES) +
                   "\nExit status: 0 the file was dumped; 2 an error (a file too short for its "

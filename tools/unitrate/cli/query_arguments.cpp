@@ -33,6 +33,7 @@ Command add_query_command(CLI::App& app) {
   command->add_flag("--explain", options->explain,
                     "Add a column saying why each lookup that is not a plain hit gives what it "
                     "gives");
+  add_output_option(command, options->output, "Where to write the answers")->capture_default_str();
   add_quiet_option(command, options->quiet);
   command->footer(
       "Output: the query's columns, result, out_text, out_code, out_value1, out_value2\n"

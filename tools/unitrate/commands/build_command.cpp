@@ -26,11 +26,7 @@ int run_build(const BuildOptions& options) {
                               header_text(options.units, "--units")};
   StreamInput input(options.input);
   // Before anything is read: writing over the input would destroy it.
-  const FileIdentity input_identity = input_identity_of(options.input);
-  if (input_identity.known && output_identity(options.output) == input_identity) {
-    fail(options.output + ": is the input " + input.name() +
-         " itself; build would destroy it (write to another file)");
-  }
+  refuse_output_over_input(options.output, options.input, "build");
   OutputFile output(options.output);
   const TableFormat format = options.format.value_or(
       options.input == "-" ? TableFormat::csv : format_of_file_name(options.input));

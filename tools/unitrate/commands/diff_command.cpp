@@ -17,6 +17,7 @@
 #include "formats/json_text.h"
 #include "formats/number_text.h"
 #include "io/output_buffer.h"
+#include "io/output_file.h"
 #include "io/rate_file_reader.h"
 #include "io/spooled_input.h"
 #include "ratefile/rate_file_format.h"
@@ -338,7 +339,7 @@ int diff_records(const DiffOptions& options, const LoadedFile& before, const Loa
            std::to_string(counts[0]) + " removed, " + std::to_string(counts[1]) + " moved" +
            (headers.empty() ? "" : ", header changed") + "\n";
   }
-  output.flush();
+  output.finish();
   return differ ? 1 : 0;
 }
 
@@ -355,10 +356,12 @@ int run_diff(const DiffOptions& options) {
   if (options.before == "-" && options.after == "-") {
     fail("only one of the two files can be standard input (-)");
   }
+  refuse_output_over_input(options.output, options.before, "diff");
+  refuse_output_over_input(options.output, options.after, "diff");
   load_for_diff(options.before, options.quiet, before);
   load_for_diff(options.after, options.quiet, after);
 
-  OutputBuffer output(stdout);
+  OutputBuffer output(options.output);
   std::string& out = output.text();
   const std::vector<HeaderChange> headers = header_changes(before, after);
   for (const HeaderChange& change : headers) append_header_change(out, options.format, change);
@@ -387,7 +390,7 @@ int run_diff(const DiffOptions& options) {
            std::to_string(counts[1]) + " removed, " + std::to_string(counts[2]) + " changed" +
            (headers.empty() ? "" : ", header changed") + "\n";
   }
-  output.flush();
+  output.finish();
   return differ ? 1 : 0;
 }
 

@@ -10,8 +10,9 @@ struct DiffOptions {
   std::string before;
   std::string after;
   DiffFormat format = DiffFormat::text;
-  bool records = false;  // the files as filed, record by record
-  bool quiet = false;    // no warnings
+  bool records = false;      // the files as filed, record by record
+  std::string output = "-";  // where the report goes; "-" is standard output
+  bool quiet = false;        // no warnings
 };
 
 // `unitrate diff OLD NEW`: what a host sees differently after NEW replaces

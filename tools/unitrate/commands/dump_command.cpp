@@ -5,6 +5,7 @@
 #include "formats/csv_writer.h"
 #include "formats/json_lines_writer.h"
 #include "io/output_buffer.h"
+#include "io/output_file.h"
 #include "io/progress_line.h"
 #include "io/rate_file_reader.h"
 #include "ratefile/rate_file_format.h"
@@ -15,6 +16,7 @@
 namespace unitrate::tool {
 
 int run_dump(const DumpOptions& options) {
+  refuse_output_over_input(options.output, options.input, "dump");
   RateFileReader reader(options.input);
   const unsigned char* header_bytes = reader.header();
   if (header_bytes == nullptr) fail(reader.name() + ": " + short_header_message() + "0");
@@ -23,7 +25,7 @@ int run_dump(const DumpOptions& options) {
   const bool csv = options.format == TableFormat::csv;
   const RecordFilter filter(options.filter);
 
-  OutputBuffer output(stdout);
+  OutputBuffer output(options.output);
   if (csv) {
     append_csv_header(output.text(), tag, unit);
   } else {
@@ -45,7 +47,9 @@ int run_dump(const DumpOptions& options) {
                     reader.input().size_hint());
   }
   progress.finish();
-  output.flush();
+  // Every whole record is written, the output made final, before a
+  // fragment after them is reported.
+  output.finish();
 
   if (const std::size_t fragment = reader.fragment_size(); fragment > 0) {
     fail(reader.name() + ": byte " + std::to_string(record_offset(reader.record_count())) + ": " +

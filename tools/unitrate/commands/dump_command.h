@@ -10,6 +10,7 @@ namespace unitrate::tool {
 struct DumpOptions {
   std::string input;
   TableFormat format = TableFormat::csv;
+  std::string output = "-";    // "-" is standard output
   RecordFilterOptions filter;  // which records to write (all by default)
   bool quiet = false;
 };

@@ -14,6 +14,7 @@
 #include "formats/number_text.h"
 #include "formats/query_table.h"
 #include "io/output_buffer.h"
+#include "io/output_file.h"
 #include "io/stream_input.h"
 #include "store/trim_blanks.h"
 #include "tool_error.h"
@@ -84,7 +85,7 @@ bool read_selector(std::string_view text, std::size_t column, long line, long pl
 class QueryRun {
  public:
   QueryRun(const QueryOptions& options, std::unique_ptr<LookupExplainer> explainer)
-      : options_(options), explainer_(std::move(explainer)), output_(stdout) {}
+      : options_(options), explainer_(std::move(explainer)), output_(options.output) {}
 
   void start() {
     if (options_.format == TableFormat::csv) append_query_csv_header(output_.text(), explaining());
@@ -105,7 +106,7 @@ class QueryRun {
     output_.maybe_flush();
   }
 
-  void finish() { output_.flush(); }
+  void finish() { output_.finish(); }
 
  private:
   bool explaining() const { return explainer_ != nullptr; }
@@ -271,6 +272,8 @@ void read_json_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
 }  // namespace
 
 int run_query(const QueryOptions& options) {
+  refuse_output_over_input(options.output, options.rate_file, "query");
+  refuse_output_over_input(options.output, options.queries, "query");
   StreamInput input(options.queries);
   const TableFormat from = options.from             ? *options.from
                            : options.queries == "-" ? TableFormat::csv

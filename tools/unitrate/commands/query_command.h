@@ -15,6 +15,7 @@ struct QueryOptions {
   std::string queries = "-";        // the query table; "-" is standard input
   std::optional<TableFormat> from;  // its format (default: by its name)
   TableFormat format = TableFormat::csv;
+  std::string output = "-";  // where the answers go; "-" is standard output
   bool explain = false;
   bool quiet = false;  // accepted by every command; query shows no warnings or progress
 };

@@ -10,6 +10,7 @@
 
 #include "io/platform_files.h"
 #include "io/signal_cleanup.h"
+#include "io/stream_input.h"
 #include "tool_error.h"
 
 namespace unitrate::tool {
@@ -68,6 +69,15 @@ FileIdentity output_identity(const std::string& path) {
   identity.known = path == "-" ? file_number_of(STDOUT_FILENO, identity.device, identity.inode)
                                : file_number_of(path, identity.device, identity.inode);
   return identity;
+}
+
+void refuse_output_over_input(const std::string& output, const std::string& input,
+                              std::string_view command) {
+  const FileIdentity input_identity = input_identity_of(input);
+  if (input_identity.known && output_identity(output) == input_identity) {
+    fail(output + ": is the input " + (input == "-" ? std::string(STDIN_NAME) : input) +
+         " itself; " + std::string(command) + " would destroy it (write to another file)");
+  }
 }
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {

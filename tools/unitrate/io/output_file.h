@@ -47,4 +47,10 @@ class OutputFile {
 // to, if it exists: compared with the inputs' before anything is read.
 FileIdentity output_identity(const std::string& path);
 
+// Fails when `output` is the file that `input` ("-": standard input)
+// names, through a link or another name: writing it would destroy what
+// `command` reads. Called before anything is read or written.
+void refuse_output_over_input(const std::string& output, const std::string& input,
+                              std::string_view command);
+
 }  // namespace unitrate::tool
