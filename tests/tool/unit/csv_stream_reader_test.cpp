@@ -66,6 +66,44 @@ TEST(CsvStreamReader, ABrokenRowIsReportedAndTheNextLineRead) {
   }
 }
 
+// A row past the most a row may hold is refused where it stands, before
+// the reader keeps it whole, and the reader goes on after it: rows that
+// end inside the first block read and rows that run over several blocks.
+TEST(CsvStreamReader, ARowOverTheLimitsIsAnErrorAndTheNextRowRead) {
+  const std::string many_fields = std::string(1500, ',') + "\n";
+  const std::string long_field = std::string(100 * 1024, 'x') + "\n";
+  const std::string huge_row = "1," + std::string(3 * 1024 * 1024, 'x') + ",\"a\"\"\n";
+  const std::string huge_quoted = "1,\"" + std::string(3 * 1024 * 1024, 'x') + "\"\"\n\",2\n";
+  const struct {
+    std::string data;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"a\n" + many_fields + "b\n",
+       {"1: a@1:1", "2: error 2:1025 row has more than 1024 fields, the most a row may hold",
+        "3: b@3:1"}},
+      {"a\n" + long_field + "b\n",
+       {"1: a@1:1", "2: error 2:1 row is longer than 65536 bytes, the most a row may hold",
+        "3: b@3:1"}},
+      {"a\n" + huge_row + "b\n",
+       {"1: a@1:1", "2: error 2:1 row is longer than 65536 bytes, the most a row may hold",
+        "3: b@3:1"}},
+      {"a\n" + huge_quoted + "b\n",
+       {"1: a@1:1",
+        "2: error 2:3 quoted field runs past 65536 bytes, the most a row may hold (is its closing "
+        "quote missing?)",
+        "4: b@4:1"}},
+      {"a\n1,\"stray\n" + std::string(2 * 1024 * 1024, '\n'),
+       {"1: a@1:1",
+        "2: error 2:3 quoted field runs past 65536 bytes, the most a row may hold (is its closing "
+        "quote missing?)"}},
+      {"a\n" + std::string(65534, 'x') + "\r\nb\n",
+       {"1: a@1:1", "2: " + std::string(65534, 'x') + "@2:1", "3: b@3:1"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(testing::streamed_csv_rows(c.data), c.rows) << c.data.substr(0, 40);
+  }
+}
+
 TEST(CsvStreamReader, AMissingFileOrADirectoryFailsByName) {
   ScratchDir dir;
   EXPECT_EQ(testing::tool_error_of([&] { StreamInput input(dir.file("none.csv")); }),

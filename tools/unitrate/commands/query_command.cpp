@@ -13,6 +13,7 @@
 #include "formats/json_text.h"
 #include "formats/number_text.h"
 #include "formats/query_table.h"
+#include "formats/row_limits.h"
 #include "io/output_buffer.h"
 #include "io/output_file.h"
 #include "io/stream_input.h"
@@ -242,30 +243,25 @@ bool is_header_object(const JsonObjectLine& line) {
 
 void read_json_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
   run.start();
-  long line_number = 0;
+  JsonLineReader lines(input);
+  std::string_view text;
   JsonObjectLine line;
   Query query;
-  bool at_end = input.buffered().empty() && !input.read_more();
-  while (!at_end || !input.buffered().empty()) {
-    const std::string_view data = input.buffered();
-    std::size_t feed = data.find('\n');
-    if (feed == std::string_view::npos && !at_end) {
-      at_end = !input.read_more();
+  while (lines.next(text)) {
+    if (lines.too_long()) {
+      errors.report(lines.line(), 1,
+                    "line is longer than " + std::to_string(ROW_BYTES_MOST) +
+                        " bytes, the most a row may hold");
       continue;
     }
-    if (feed == std::string_view::npos) feed = data.size();
-    std::string_view text = data.substr(0, feed);
-    ++line_number;
-    if (line_number == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     try {
-      if (read_json_object_line(text, line_number, input.name(), line) &&
-          !(line_number == 1 && is_header_object(line)) && query_of_object(line, errors, query)) {
+      if (read_json_object_line(text, lines.line(), input.name(), line) &&
+          !(lines.line() == 1 && is_header_object(line)) && query_of_object(line, errors, query)) {
         run.answer(query);
       }
     } catch (const ToolError& e) {
       errors.report(e.message);  // a line that is not a JSON object
     }
-    input.consume(std::min(feed + 1, data.size()));
   }
 }
 

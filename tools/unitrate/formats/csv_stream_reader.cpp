@@ -1,6 +1,8 @@
 #include "formats/csv_stream_reader.h"
 
-#include "formats/csv_syntax_bytes.h"
+#include <algorithm>
+
+#include "formats/row_limits.h"
 
 namespace unitrate::tool {
 
@@ -17,6 +19,11 @@ std::size_t line_break_at(std::string_view data, std::size_t i) {
 
 }  // namespace
 
+CsvStreamReader::CsvStreamReader(StreamInput& input, char delimiter)
+    : input_(input), delimiter_(delimiter) {
+  for (const char c : {delimiter, '"', '\r', '\n'}) syntax_[static_cast<unsigned char>(c)] = true;
+}
+
 bool CsvStreamReader::next(CsvRowView& row) {
   if (!started_) {
     started_ = true;
@@ -24,146 +31,293 @@ bool CsvStreamReader::next(CsvRowView& row) {
     }
     if (input_.buffered().starts_with(BYTE_ORDER_MARK)) input_.consume(BYTE_ORDER_MARK.size());
   }
-  bool at_end = input_.buffered().empty() && !input_.read_more();
+  reset_row();
   for (;;) {
-    std::size_t used = 0;
-    const Parse result = parse_row(input_.buffered(), at_end, row, used);
-    if (result == Parse::need_more) {
-      at_end = !input_.read_more();
+    const Scan result = scan(input_.buffered(), row);
+    if (result == Scan::need_more) {
+      // What is scanned stays where it is (the row's views point into
+      // it), unless nothing of it is kept: empty lines before the row, a
+      // comment line too long to give, or a row already in error.
+      const bool in_row = step_ != Step::before_row && step_ != Step::comment;
+      if (in_row) check_size(row);
+      const bool keep = in_row ? row.error.empty()
+                               : step_ == Step::comment && pos_ - comment_start_ <= ROW_BYTES_MOST;
+      if (!keep) drop_scanned();
+      ended_ = !input_.read_more();
       continue;
     }
-    input_.consume(used);
-    return result == Parse::row;
+    input_.consume(pos_);
+    return result == Scan::row;
   }
 }
 
-// Parses one row from the start of `data`. When the data ends inside the
-// row and more input may follow, asks for more (the row is parsed again
-// from its start); `line_` changes only once a row is taken.
-CsvStreamReader::Parse CsvStreamReader::parse_row(std::string_view data, bool at_end,
-                                                  CsvRowView& row, std::size_t& used) {
-  std::size_t pos = 0;
-  long line = line_;
-  std::size_t line_start = 0;
-  // Empty lines, and comment lines before the first row.
-  for (;;) {
-    if (pos == data.size()) {
-      if (!at_end) return Parse::need_more;
-      used = pos;
-      line_ = line;
-      return Parse::end;
-    }
-    if (const std::size_t lb = line_break_at(data, pos); lb > 0) {
-      pos += lb;
-      ++line;
-      line_start = pos;
-      continue;
-    }
-    if (data[pos] == '\r' && pos + 1 == data.size() && !at_end) return Parse::need_more;
-    if (!first_row_seen_ && data[pos] == '#') {
-      const std::size_t feed = data.find('\n', pos);
-      if (feed == std::string_view::npos) {
-        if (!at_end) return Parse::need_more;
-        pos = data.size();
-        continue;
-      }
-      pos = feed + 1;
-      ++line;
-      line_start = pos;
-      continue;
-    }
-    break;
-  }
+void CsvStreamReader::reset_row() {
+  step_ = Step::before_row;
+  pos_ = 0;
+  line_start_ = 0;
+  line_ = next_line_;
+}
 
-  row.line = line;
-  row.fields.clear();
-  row.lines.clear();
-  row.columns.clear();
-  row.error.clear();
-  std::size_t quoted_count = 0;
-  const auto set_error = [&](long at_line, std::size_t at, std::string message) {
-    if (!row.error.empty()) return;
-    row.error = std::move(message);
-    row.error_line = at_line;
-    row.error_column = static_cast<long>(at - line_start) + 1;
-  };
-
+// Runs the steps of the row from where the last scan stopped.
+CsvStreamReader::Scan CsvStreamReader::scan(std::string_view data, CsvRowView& row) {
   for (;;) {
-    const std::size_t start = pos;
-    row.lines.push_back(line);
-    row.columns.push_back(static_cast<long>(start - line_start) + 1);
-    if (pos < data.size() && data[pos] == '"') {
-      if (unquoted_.size() <= quoted_count) unquoted_.emplace_back();
-      std::string& text = unquoted_[quoted_count++];
-      text.clear();
-      const long open_line = line;
-      const std::size_t open_start = line_start;
-      ++pos;
-      bool closed = false;
-      while (pos < data.size()) {
-        const char c = data[pos];
-        if (c == '"') {
-          if (pos + 1 == data.size() && !at_end) return Parse::need_more;
-          if (pos + 1 < data.size() && data[pos + 1] == '"') {
-            text.push_back('"');
-            pos += 2;
-            continue;
-          }
-          ++pos;
-          closed = true;
-          break;
-        }
-        text.push_back(c);
-        ++pos;
-        if (c == '\n') {
-          ++line;
-          line_start = pos;
-        }
-      }
-      if (!closed) {
-        if (!at_end) return Parse::need_more;
-        line = open_line;
-        line_start = open_start;
-        set_error(open_line, start, "quoted field is not closed");
-        row.fields.emplace_back(text);
-        used = data.size();
-        line_ = line + 1;
-        return Parse::row;
-      }
-      row.fields.emplace_back(text);
-      if (pos < data.size() && data[pos] != ',' && line_break_at(data, pos) == 0) {
-        if (data[pos] == '\r' && pos + 1 == data.size() && !at_end) return Parse::need_more;
-        set_error(line, pos, "text after a closing quote");
-      }
-    } else {
-      for (;;) {
-        while (pos < data.size() && !is_csv_syntax(data[pos])) ++pos;
-        if (pos == data.size() || data[pos] == ',' || data[pos] == '\n') break;
-        if (data[pos] == '\r' && line_break_at(data, pos) == 2) break;
-        if (data[pos] == '"') set_error(line, pos, "quote inside an unquoted field");
-        ++pos;  // a quote or a lone carriage return stays in the field
-      }
-      if (pos == data.size() && !at_end) return Parse::need_more;
-      row.fields.push_back(data.substr(start, pos - start));
+    Scan result = Scan::more;
+    switch (step_) {
+      case Step::before_row:
+        result = skip_before_row(data, row);
+        break;
+      case Step::comment:
+        result = skip_comment(data);
+        break;
+      case Step::field_start:
+        result = start_field(data, row);
+        break;
+      case Step::unquoted:
+        result = scan_unquoted(data, row);
+        break;
+      case Step::quoted:
+        result = scan_quoted(data, row);
+        break;
+      case Step::after_quote:
+        result = after_quote(data, row);
+        break;
+      case Step::line_rest:
+        result = skip_line_rest(data, row);
+        break;
     }
-    // After an error, the rest of the line is passed over.
-    if (!row.error.empty()) {
-      while (pos < data.size() && data[pos] != '\n') ++pos;
-      if (pos == data.size() && !at_end) return Parse::need_more;
-    }
-    if (pos < data.size() && data[pos] == ',') {
-      ++pos;
+    if (result != Scan::more) return result;
+  }
+}
+
+// Empty lines, and comment lines before the first row; then the row
+// begins.
+CsvStreamReader::Scan CsvStreamReader::skip_before_row(std::string_view data, CsvRowView& row) {
+  while (pos_ < data.size()) {
+    if (const std::size_t length = line_break_at(data, pos_); length > 0) {
+      pos_ += length;
+      ++line_;
+      line_start_ = pos_;
       continue;
     }
-    if (pos < data.size()) {
-      pos += line_break_at(data, pos) > 0 ? line_break_at(data, pos) : 1;
-      ++line;
+    if (data[pos_] == '\r' && pos_ + 1 == data.size() && !ended_) return Scan::need_more;
+    if (!first_row_seen_ && data[pos_] == '#') {
+      comment_start_ = pos_;
+      comment_dropped_ = false;
+      step_ = Step::comment;
+      return Scan::more;
     }
-    used = pos;
-    line_ = line;
-    first_row_seen_ = true;
-    return Parse::row;
+    row.line = line_;
+    row.fields.clear();
+    row.lines.clear();
+    row.columns.clear();
+    row.error.clear();
+    places_.clear();
+    quoted_count_ = 0;
+    row_start_ = pos_;
+    dropped_ = 0;
+    step_ = Step::field_start;
+    return Scan::more;
   }
+  if (!ended_) return Scan::need_more;
+  next_line_ = line_;
+  return Scan::end;
+}
+
+CsvStreamReader::Scan CsvStreamReader::skip_comment(std::string_view data) {
+  const std::size_t feed = data.find('\n', pos_);
+  if (feed == std::string_view::npos && !ended_) {
+    pos_ = data.size();
+    return Scan::need_more;
+  }
+  const std::size_t end = feed == std::string_view::npos ? data.size() : feed;
+  if (comment_handler_ && !comment_dropped_) {
+    std::string_view text = data.substr(comment_start_, end - comment_start_);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    comment_handler_(line_, text);
+  }
+  pos_ = end;
+  if (feed != std::string_view::npos) {
+    pos_ = feed + 1;
+    ++line_;
+    line_start_ = pos_;
+  }
+  step_ = Step::before_row;
+  return Scan::more;
+}
+
+CsvStreamReader::Scan CsvStreamReader::start_field(std::string_view data, CsvRowView& row) {
+  if (pos_ == data.size() && !ended_) return Scan::need_more;
+  if (places_.size() == ROW_FIELDS_MOST) {
+    set_error(row, line_, column_at(pos_),
+              "row has more than " + std::to_string(ROW_FIELDS_MOST) +
+                  " fields, the most a row may hold");
+  }
+  if (!row.error.empty()) {
+    step_ = Step::line_rest;
+    return Scan::more;
+  }
+  row.lines.push_back(line_);
+  row.columns.push_back(column_at(pos_));
+  field_start_ = pos_;
+  if (pos_ < data.size() && data[pos_] == '"') {
+    if (unquoted_.size() <= quoted_count_) unquoted_.emplace_back();
+    unquoted_[quoted_count_++].clear();
+    open_line_ = line_;
+    open_column_ = column_at(pos_);
+    ++pos_;
+    step_ = Step::quoted;
+  } else {
+    step_ = Step::unquoted;
+  }
+  return Scan::more;
+}
+
+CsvStreamReader::Scan CsvStreamReader::scan_unquoted(std::string_view data, CsvRowView& row) {
+  for (;;) {
+    while (pos_ < data.size() && !syntax_[static_cast<unsigned char>(data[pos_])]) ++pos_;
+    if (pos_ == data.size()) {
+      if (!ended_) return Scan::need_more;
+      break;
+    }
+    const char c = data[pos_];
+    if (c == delimiter_ || c == '\n') break;
+    if (c == '\r') {
+      if (pos_ + 1 == data.size() && !ended_) return Scan::need_more;
+      if (line_break_at(data, pos_) == 2) break;
+    } else if (c == '"') {
+      set_error(row, line_, column_at(pos_), "quote inside an unquoted field");
+    }
+    ++pos_;  // a quote or a lone carriage return stays in the field
+  }
+  places_.push_back({field_start_, pos_ - field_start_, false});
+  return end_field(data, row);
+}
+
+// Up to the closing quote, the text decoded into unquoted_ (unless the
+// row is in error already, when it is only passed over).
+CsvStreamReader::Scan CsvStreamReader::scan_quoted(std::string_view data, CsvRowView& row) {
+  std::string& text = unquoted_[quoted_count_ - 1];
+  const bool keep = row.error.empty();
+  while (pos_ < data.size()) {
+    const std::size_t quote = std::min(data.find('"', pos_), data.size());
+    const std::string_view chunk = data.substr(pos_, quote - pos_);
+    if (keep) text.append(chunk);
+    if (const auto feeds = std::count(chunk.begin(), chunk.end(), '\n'); feeds > 0) {
+      line_ += static_cast<long>(feeds);
+      line_start_ = pos_ + chunk.rfind('\n') + 1;
+    }
+    pos_ = quote;
+    if (pos_ == data.size()) break;
+    if (pos_ + 1 == data.size() && !ended_) return Scan::need_more;
+    if (pos_ + 1 < data.size() && data[pos_ + 1] == '"') {
+      if (keep) text.push_back('"');
+      pos_ += 2;
+      continue;
+    }
+    ++pos_;
+    step_ = Step::after_quote;
+    return Scan::more;
+  }
+  if (!ended_) return Scan::need_more;
+  set_error(row, open_line_, open_column_, "quoted field is not closed");
+  return end_row(data, row);
+}
+
+CsvStreamReader::Scan CsvStreamReader::after_quote(std::string_view data, CsvRowView& row) {
+  if (pos_ == data.size() && !ended_) return Scan::need_more;
+  if (pos_ < data.size() && data[pos_] != delimiter_ && line_break_at(data, pos_) == 0) {
+    if (data[pos_] == '\r' && pos_ + 1 == data.size() && !ended_) return Scan::need_more;
+    set_error(row, line_, column_at(pos_), "text after a closing quote");
+  }
+  places_.push_back({quoted_count_ - 1, 0, true});
+  return end_field(data, row);
+}
+
+// After a field: the next one, or the row's end. After an error, the rest
+// of the line is passed over.
+CsvStreamReader::Scan CsvStreamReader::end_field(std::string_view data, CsvRowView& row) {
+  if (!row.error.empty()) {
+    step_ = Step::line_rest;
+    return Scan::more;
+  }
+  if (pos_ < data.size() && data[pos_] == delimiter_) {
+    ++pos_;
+    step_ = Step::field_start;
+    return Scan::more;
+  }
+  return end_row(data, row);
+}
+
+CsvStreamReader::Scan CsvStreamReader::skip_line_rest(std::string_view data, CsvRowView& row) {
+  const std::size_t feed = data.find('\n', pos_);
+  if (feed == std::string_view::npos) {
+    pos_ = data.size();
+    if (!ended_) return Scan::need_more;
+  } else {
+    pos_ = feed;
+  }
+  return end_row(data, row);
+}
+
+// Takes the row: past its line break, its fields made views.
+CsvStreamReader::Scan CsvStreamReader::end_row(std::string_view data, CsvRowView& row) {
+  check_size(row);
+  if (pos_ < data.size()) {
+    const std::size_t length = line_break_at(data, pos_);
+    pos_ += length > 0 ? length : 1;
+    ++line_;
+  }
+  next_line_ = line_;
+  first_row_seen_ = true;
+  if (row.error.empty()) {
+    for (const FieldPlace& place : places_) {
+      if (place.quoted) {
+        row.fields.emplace_back(unquoted_[place.offset]);
+      } else {
+        row.fields.push_back(data.substr(place.offset, place.size));
+      }
+    }
+  }
+  return Scan::row;
+}
+
+long CsvStreamReader::column_at(std::size_t at) const {
+  return static_cast<long>(at - line_start_) + 1;
+}
+
+void CsvStreamReader::set_error(CsvRowView& row, long line, long column, std::string message) {
+  if (!row.error.empty()) return;
+  row.error = std::move(message);
+  row.error_line = line;
+  row.error_column = column;
+}
+
+// A row over the most a row may hold is an error: at the quote that
+// opened the field it is in, when that is quoted (a quote left open reads
+// the rest of the input as one field), or at the row's start.
+void CsvStreamReader::check_size(CsvRowView& row) {
+  if (!row.error.empty() || dropped_ + pos_ - row_start_ <= ROW_BYTES_MOST) return;
+  const std::string most = std::to_string(ROW_BYTES_MOST);
+  if (step_ == Step::quoted) {
+    set_error(row, open_line_, open_column_,
+              "quoted field runs past " + most +
+                  " bytes, the most a row may hold (is its closing quote missing?)");
+  } else {
+    set_error(row, row.line, 1, "row is longer than " + most + " bytes, the most a row may hold");
+  }
+}
+
+// Consumes what is scanned, which nothing refers to: the lines before a
+// row, or a row in error (whose fields are not given and whose places
+// after the error are not needed).
+void CsvStreamReader::drop_scanned() {
+  if (step_ == Step::comment) comment_dropped_ = true;
+  input_.consume(pos_);
+  dropped_ += pos_ - std::min(row_start_, pos_);
+  pos_ = 0;
+  row_start_ = 0;
+  field_start_ = 0;
+  line_start_ = 0;
 }
 
 }  // namespace unitrate::tool

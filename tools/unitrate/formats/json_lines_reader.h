@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/input_cell.h"
+#include "io/stream_input.h"
 
 namespace unitrate::tool {
 
@@ -30,5 +31,28 @@ struct JsonObjectLine {
 // syntax) fails at its place in `file`.
 bool read_json_object_line(std::string_view line, long line_number, std::string_view file,
                            JsonObjectLine& out);
+
+// The lines of a JSON Lines input, one at a time, each byte scanned once
+// however many reads a line takes. A line over ROW_BYTES_MOST bytes
+// (row_limits.h) is passed over, consumed as it is read, and given as
+// too long.
+class JsonLineReader {
+ public:
+  explicit JsonLineReader(StreamInput& input) : input_(input) {}
+
+  // The next line, without its line feed (and, on the first line, a byte
+  // order mark), valid until the next call; empty when it is too long.
+  // False at the end of the input.
+  bool next(std::string_view& text);
+  // The line given last, counted from 1.
+  long line() const { return line_; }
+  bool too_long() const { return too_long_; }
+
+ private:
+  StreamInput& input_;
+  long line_ = 0;
+  std::size_t given_ = 0;  // the bytes of the line given last, consumed at the next call
+  bool too_long_ = false;
+};
 
 }  // namespace unitrate::tool
