@@ -28,7 +28,7 @@ const std::string QUOTING_CSV =
     "code,category,subcategory,selector1,selector2,selector3,selector4,label1,result_text,"
     "result_code,value1,status\r\n"
     "4567,12,3,C30,\"slab, ground \"\"bearing\"\"\",M3,150MM,\"two\nlines\",Concrete placed,"
-    "C3045,118.75,15\r\n"
+    "C3045,118.75,14\r\n"
     "1, 0 ,0,  A\t,caf\xC3\xA9 \xFF,HR,DAY,,123456789012345678901234567X,12345,-0,\r\n"
     "-5,-1,12,B,,,,,,,nan:0x7fc00001,\r\n"
     "99999999,7,1,S,,,,,,,\" inf \",\r\n";
@@ -111,6 +111,107 @@ TEST(ToolBuild, RoundTripThroughDumpGivesAnIdenticalFile) {
     ASSERT_EQ(build.exit_status, 0) << build.err;
     EXPECT_EQ(read_bytes("second.dat"), first);
   }
+}
+
+// A dump's header line gives the rebuilt file its tag and unit system
+// when no option does, in both formats; an option that says the same is
+// fine, one that disagrees is refused, naming both, and writes nothing.
+TEST(ToolBuild, TakesTheHeaderFromTheTablesHeaderLine) {
+  CurrentScratchDir dir;
+  write_bytes("rates.csv", "category,subcategory,code\n1,2,3\n");
+  ASSERT_EQ(run_tool({"build", "rates.csv", "-o", "first.dat", "--tag", "SMP", "--units", "IMP"})
+                .exit_status,
+            0);
+  const std::string first = read_bytes("first.dat");
+  for (const std::string table : {"dumped.csv", "dumped.jsonl"}) {
+    SCOPED_TRACE(table);
+    const ToolRun dump =
+        run_tool({"dump", "first.dat", "--format", table.ends_with(".csv") ? "csv" : "json"});
+    ASSERT_EQ(dump.exit_status, 0) << dump.err;
+    write_bytes(table, dump.out);
+    for (const std::vector<std::string>& agreeing :
+         {std::vector<std::string>{}, {"--tag", "SMP"}, {"--units", " IMP"}}) {
+      std::vector<std::string> arguments = {"build", table, "-o", "second.dat"};
+      arguments.insert(arguments.end(), agreeing.begin(), agreeing.end());
+      const ToolRun build = run_tool(arguments);
+      ASSERT_EQ(build.exit_status, 0) << build.err;
+      EXPECT_EQ(build.err, "");
+      EXPECT_EQ(read_bytes("second.dat"), first);
+    }
+    std::filesystem::remove("second.dat");
+    const struct {
+      std::vector<std::string> option;
+      std::string message;
+    } disagreeing[] = {
+        {{"--tag", "XYZ"}, "the table's dataset_tag is \"SMP\", --tag says \"XYZ\""},
+        {{"--units", "MET"}, "the table's unit_system is \"IMP\", --units says \"MET\""},
+    };
+    for (const auto& c : disagreeing) {
+      std::vector<std::string> arguments = {"build", table, "-o", "second.dat"};
+      arguments.insert(arguments.end(), c.option.begin(), c.option.end());
+      const ToolRun build = run_tool(arguments);
+      EXPECT_EQ(build.exit_status, 2);
+      EXPECT_EQ(build.err, "unitrate: " + table + ":1:1: " + c.message +
+                               ": leave the option out to keep the table's, or remove the "
+                               "table's header line to write another\n");
+      EXPECT_FALSE(std::filesystem::exists("second.dat"));
+    }
+  }
+}
+
+// What build makes of tables with nothing or no records in them, the same
+// in both formats: no tag from anywhere and an input with nothing in it
+// are errors; a table of a header alone builds a file of the header, with
+// a warning.
+TEST(ToolBuild, EmptyTablesAndTablesWithoutRecords) {
+  CurrentScratchDir dir;
+  const struct {
+    std::string name;
+    std::string table;
+    std::vector<std::string> options;
+    int exit_status;
+    std::string err;
+  } cases[] = {
+      {"empty.csv", "", {"--tag", "A"}, 2, "empty.csv:1:1: no header row naming the columns"},
+      {"empty.jsonl",
+       "\n",
+       {"--tag", "A"},
+       2,
+       "empty.jsonl: the table is empty: no header line and no records"},
+      {"columns.csv",
+       "category,subcategory,code\n",
+       {"--tag", "A"},
+       0,
+       "columns.csv: warning: the table has no records; out.dat holds the header alone"},
+      {"header.jsonl",
+       "{\"dataset_tag\":\"A\",\"unit_system\":\"MET\"}\n",
+       {},
+       0,
+       "header.jsonl: warning: the table has no records; out.dat holds the header alone"},
+      {"untagged.csv",
+       "category,subcategory,code\n1,2,3\n",
+       {},
+       2,
+       "untagged.csv: no dataset tag: the table has no header line naming one (give --tag)"},
+      {"lower.csv",
+       "category,subcategory,code\n1,2,3\n",
+       {"--tag", "A", "--units", "met"},
+       0,
+       "warning: the unit system \"met\" is not MET (in capitals), so the file is not marked "
+       "metric: a load that asks for metric values refuses it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(c.name, c.table);
+    std::filesystem::remove("out.dat");
+    std::vector<std::string> arguments = {"build", c.name, "-o", "out.dat"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ToolRun run = run_tool(arguments);
+    EXPECT_EQ(run.exit_status, c.exit_status);
+    EXPECT_EQ(run.err, "unitrate: " + c.err + "\n");
+    EXPECT_EQ(std::filesystem::exists("out.dat"), c.exit_status == 0);
+  }
+  EXPECT_EQ(read_bytes("out.dat").size(), 8U + 153U);
 }
 
 // A file that other software wrote, with NUL and blank padding, inner

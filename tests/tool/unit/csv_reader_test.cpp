@@ -88,12 +88,12 @@ TEST_P(CsvReaderRejects, AtThePlaceOfTheFault) {
 INSTANTIATE_TEST_SUITE_P(Cases, CsvReaderRejects, ::testing::ValuesIn(CSV_ERRORS), CaseName());
 
 // The table level: the header row maps fields to columns in any order,
-// status is ignored, and rows must match the header's width.
-TEST(CsvRecords, MapsFieldsByTheHeaderRowAndIgnoresStatus) {
+// and rows must match the header's width.
+TEST(CsvRecords, MapsFieldsByTheHeaderRow) {
   const testing::TableReading reading = read_table(
       "status,code, selector1 ,category,subcategory,value2\n"
-      "15,7,A,1,2,0.5\n"
-      "-1,8,,3,4,\n",
+      "1,7,A,1,2,0.5\n"
+      "0,8,,3,4,\n",
       TableFormat::csv);
   EXPECT_TRUE(reading.errors.empty());
   const std::vector<RateFileRecord>& records = reading.records;
@@ -106,6 +106,31 @@ TEST(CsvRecords, MapsFieldsByTheHeaderRowAndIgnoresStatus) {
   EXPECT_EQ(records[0].value1, ABSENT_VALUE);
   EXPECT_EQ(records[1].code, 8);
   EXPECT_EQ(records[1].value2, ABSENT_VALUE);
+}
+
+// The status column is checked, never taken: the file holds the status
+// that the other fields give (here value2 alone: 1, or nothing: 0). A
+// blank one is not checked.
+TEST(CsvRecords, ChecksTheStatusColumnAgainstTheOtherFields) {
+  const testing::TableReading reading = read_table(
+      "status,code,category,subcategory,value2\n"
+      "1,7,1,2,0.5\n"
+      "15,8,3,4,0.5\n"
+      ",9,3,4,\n"
+      " 0 ,10,3,4,\n"
+      "banana,11,3,4,\n"
+      "-1,12,3,4,\n",
+      TableFormat::csv);
+  std::vector<std::int32_t> codes;
+  for (const RateFileRecord& record : reading.records) codes.push_back(record.code);
+  EXPECT_EQ(codes, (std::vector<std::int32_t>{7, 8, 9, 10, 12}));
+  EXPECT_EQ(reading.errors,
+            (std::vector<std::string>{
+                "t.csv:3:1: warning: status 15 differs from 1, what the other fields give; the "
+                "file takes 1",
+                "t.csv:6:1: status: \"banana\" is not an integer",
+                "t.csv:7:1: warning: status -1 differs from 0, what the other fields give; the "
+                "file takes 0"}));
 }
 
 TEST(CsvRecords, HeaderOnlyGivesNoRecord) {

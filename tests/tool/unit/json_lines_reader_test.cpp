@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JsonLinesRejects, ::testing::ValuesIn(SYNTAX_ERR
 TEST(JsonLinesRecords, MapsKeysToColumnsAndSkipsTheHeaderObject) {
   const testing::TableReading reading = testing::read_table(
       "{\"dataset_tag\":\"SMP\",\"unit_system\":\"MET\"}\n"
-      "{\"status\":15,\"code\":7,\"category\":1,\"subcategory\":2,\"result_text\":\"t\","
+      "{\"status\":10,\"code\":7,\"category\":1,\"subcategory\":2,\"result_text\":\"t\","
       "\"value1\":\"nan\",\"value2\":null}\n"
       "{\"code\":8,\"category\":3,\"subcategory\":4,\"value1\":2.5}\n",
       TableFormat::json);
@@ -214,11 +214,33 @@ TEST(JsonLinesRecords, MapsKeysToColumnsAndSkipsTheHeaderObject) {
   EXPECT_EQ(records[1].value1, 2.5F);
 }
 
+// A line past the most a row may hold is refused before it is kept whole,
+// and the next line read: a line that ends in the first block read, and
+// one that runs over several.
+TEST(JsonLinesRecords, ALineOverTheLimitIsAnErrorAndTheNextLineRead) {
+  const std::string good = "{\"category\":1,\"subcategory\":0,\"code\":1}\n";
+  for (const std::size_t size : {std::size_t{100} * 1024, std::size_t{3} * 1024 * 1024}) {
+    const std::string long_line = "{\"label1\":\"" + std::string(size, 'x') + "\"}\n";
+    const testing::TableReading reading =
+        testing::read_table(good + long_line + good, TableFormat::json);
+    EXPECT_EQ(reading.records.size(), 2U);
+    EXPECT_EQ(reading.errors, std::vector<std::string>{
+                                  "t.jsonl:2:1: line is longer than 65536 bytes, the most a row "
+                                  "may hold"});
+  }
+}
+
 const ErrorCase TABLE_ERRORS[] = {
     {"unknown key", "{\"category\":1,\"subcategory\":0,\"code\":1,\"x\":1}",
      "t.jsonl:1:40: unknown key \"x\""},
     {"repeated key", "{\"code\":1,\"code\":2}", "t.jsonl:1:11: repeated key \"code\""},
     {"repeated status", "{\"status\":1,\"status\":2}", "t.jsonl:1:13: repeated key status"},
+    {"status as a string", "{\"category\":1,\"subcategory\":0,\"code\":1,\"status\":\"0\"}",
+     "t.jsonl:1:49: status: expected an integer"},
+    {"status that disagrees",
+     "{\"category\":1,\"subcategory\":0,\"code\":1,\"result_code\":\"X\",\"status\":0}",
+     "t.jsonl:1:67: warning: status 0 differs from 4, what the other fields give; the file takes "
+     "4"},
     {"missing key", "{\"category\":1,\"code\":1}", "t.jsonl:1:1: subcategory: missing"},
     {"header object not first",
      "{\"category\":1,\"subcategory\":0,\"code\":1}\n{\"unit_system\":\"\"}",

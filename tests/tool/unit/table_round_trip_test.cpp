@@ -10,6 +10,7 @@
 #include "float_patterns.h"
 #include "formats/csv_writer.h"
 #include "formats/json_lines_writer.h"
+#include "ratefile/record_decoder.h"
 #include "records/record_columns.h"
 #include "streamed_reading.h"
 #include "support/float_bits.h"
@@ -57,6 +58,11 @@ std::vector<RateFileRecord> sample_records() {
   return records;
 }
 
+std::int32_t status_of(const RateFileRecord& record) {
+  return status_of_results(record.result_text, !record.result_code.empty(), record.value1,
+                           record.value2);
+}
+
 void expect_same_records(const testing::TableReading& reading,
                          const std::vector<RateFileRecord>& written) {
   EXPECT_TRUE(reading.errors.empty());
@@ -82,7 +88,7 @@ TEST(TableRoundTrip, CsvReadsBackWhatItWrites) {
   const std::vector<RateFileRecord> records = sample_records();
   std::string table;
   append_csv_header(table, "A\"B", "\xFF\n");
-  for (const RateFileRecord& record : records) append_csv_record(table, record, 15);
+  for (const RateFileRecord& record : records) append_csv_record(table, record, status_of(record));
   expect_same_records(testing::read_table(table, TableFormat::csv), records);
 }
 
@@ -90,7 +96,9 @@ TEST(TableRoundTrip, JsonLinesReadsBackWhatItWrites) {
   const std::vector<RateFileRecord> records = sample_records();
   std::string table;
   append_json_lines_header(table, "A\"B", "\xFF\n");
-  for (const RateFileRecord& record : records) append_json_lines_record(table, record, -1);
+  for (const RateFileRecord& record : records) {
+    append_json_lines_record(table, record, status_of(record));
+  }
   expect_same_records(testing::read_table(table, TableFormat::json), records);
 }
 

@@ -16,13 +16,12 @@ Command add_build_command(CLI::App& app) {
   add_input_argument(command, "table", options->input,
                      "The table: CSV, or JSON Lines (.jsonl/.ndjson/.json)");
   add_output_option(command, options->output, "The rate file to write")->required();
-  command->add_option("--tag", options->tag, "The header's dataset tag (up to 3 bytes)")
-      ->required();
-  command
-      ->add_option("--units", options->units,
-                   "The header's unit system: MET for metric, or another text (up to 3 "
-                   "bytes, may be empty)")
-      ->capture_default_str();
+  command->add_option("--tag", options->tag,
+                      "The header's dataset tag (up to 3 bytes); default: the table's own "
+                      "header line, which a dump writes");
+  command->add_option("--units", options->units,
+                      "The header's unit system: MET for metric, or another text (up to 3 "
+                      "bytes, may be empty); default: the table's header line, else MET");
   command
       ->add_option("--from,--format", *from,
                    "csv or json: the table's format (default: by its name; csv for -)")

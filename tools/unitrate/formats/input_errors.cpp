@@ -16,4 +16,9 @@ void InputErrors::add(const std::string& message) {
   }
 }
 
+void InputErrors::warn(const std::string& message) {
+  progress_.finish();
+  std::fprintf(out_, "unitrate: %s\n", message.c_str());
+}
+
 }  // namespace unitrate::tool

@@ -18,6 +18,8 @@ class InputErrors {
       : file_(std::move(file)), max_errors_(max_errors), progress_(progress), out_(out) {}
 
   void add(const std::string& message);
+  // A warning, a line of its own that is not counted as an error.
+  void warn(const std::string& message);
   long count() const { return count_; }
 
  private:

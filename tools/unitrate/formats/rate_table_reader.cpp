@@ -1,6 +1,12 @@
 #include "formats/rate_table_reader.h"
 
+#include <algorithm>
+
+#include "formats/json_scanner.h"
 #include "formats/json_text.h"
+#include "formats/number_text.h"
+#include "formats/row_limits.h"
+#include "ratefile/record_decoder.h"
 #include "records/record_builder.h"
 #include "store/trim_blanks.h"
 #include "tool_error.h"
@@ -9,7 +15,22 @@ namespace unitrate::tool {
 
 namespace {
 
-constexpr std::size_t IGNORED = COLUMN_COUNT;  // the status column
+constexpr std::size_t IGNORED = COLUMN_COUNT;  // a column that is not a field
+constexpr std::size_t STATUS = COLUMN_COUNT + 1;
+
+// Rows whose status disagrees are reported up to this many; the rest are
+// counted.
+constexpr long STATUS_WARNINGS_MOST = 10;
+
+constexpr std::string_view TAG_KEY = "dataset_tag";
+constexpr std::string_view UNITS_KEY = "unit_system";
+
+// Moves `scanner` past `text`, or fails.
+void expect_text(JsonScanner& scanner, std::string_view text) {
+  for (const char c : text) {
+    scanner.expect(c, "expected " + json_quoted(text) + " in the header line");
+  }
+}
 
 std::string place(std::string_view file, long line, long column) {
   return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
@@ -18,7 +39,82 @@ std::string place(std::string_view file, long line, long column) {
 }  // namespace
 
 RateTableReader::RateTableReader(StreamInput& input, TableFormat format, InputErrors& errors)
-    : input_(input), format_(format), errors_(errors), csv_(input) {}
+    : input_(input), format_(format), errors_(errors), csv_(input), json_lines_(input) {
+  csv_.on_comment([this](long line, std::string_view text) { read_header_comment(line, text); });
+}
+
+// The comment line that dump writes before the header row:
+// # dataset_tag "SMP", unit_system "MET" (JSON strings). Other comments
+// are passed over.
+void RateTableReader::read_header_comment(long line, std::string_view text) {
+  constexpr std::string_view start = "# dataset_tag ";
+  if (header_ || !text.starts_with(start)) return;
+  try {
+    JsonScanner scanner(text, line, input_.name());
+    expect_text(scanner, start);
+    Header header;
+    header.line = line;
+    if (scanner.peek() != '"') scanner.error("expected the dataset tag as a quoted text");
+    header.tag = scanner.string();
+    expect_text(scanner, ", unit_system ");
+    if (scanner.peek() != '"') scanner.error("expected the unit system as a quoted text");
+    header.units = scanner.string();
+    if (!scanner.at_end()) scanner.error("text after the unit system");
+    header_ = std::move(header);
+  } catch (const ToolError& error) {
+    errors_.add(error.message);
+  }
+}
+
+// The header object of a JSON Lines table, checked for form.
+void RateTableReader::read_header_object() {
+  Header header;
+  header.line = object_.line;
+  for (const JsonMember& member : object_.members) {
+    const bool tag = member.key == TAG_KEY;
+    if (!tag && member.key != UNITS_KEY) {
+      report_at(object_.line, member.key_column,
+                "unknown key " + json_quoted(member.key) + " in the header object");
+      continue;
+    }
+    if (member.value.source != CellSource::json_string) {
+      report_at(member.value.line, member.value.column, member.key + ": expected a string");
+      continue;
+    }
+    (tag ? header.tag : header.units) = member.value.text;
+  }
+  header_ = std::move(header);
+}
+
+long RateTableReader::unreported_status_disagreements() const {
+  return std::max(status_disagreements_ - STATUS_WARNINGS_MOST, 0L);
+}
+
+// A status given in the table is checked, never taken: the file holds the
+// status that the other fields give. Not a number is an error; a number
+// that disagrees is a warning. False after an error.
+bool RateTableReader::check_status(const InputCell* cell, const RateFileRecord& record) {
+  if (cell == nullptr || cell->source == CellSource::json_null) return true;
+  const std::string_view text = trim_blanks(cell->text);
+  if (text.empty() && cell->source == CellSource::csv_field) return true;
+  const auto given =
+      cell->source == CellSource::json_string
+          ? std::variant<std::int32_t, NumberError>(NumberError{"expected an integer"})
+          : parse_int32(text);
+  if (const auto* error = std::get_if<NumberError>(&given)) {
+    report_at(cell->line, cell->column, std::string(STATUS_COLUMN) + ": " + error->message);
+    return false;
+  }
+  const std::int32_t status = status_of_results(record.result_text, !record.result_code.empty(),
+                                                record.value1, record.value2);
+  if (std::get<std::int32_t>(given) == status) return true;
+  if (++status_disagreements_ <= STATUS_WARNINGS_MOST) {
+    errors_.warn(place(input_.name(), cell->line, cell->column) + "warning: status " +
+                 std::string(text) + " differs from " + std::to_string(status) +
+                 ", what the other fields give; the file takes " + std::to_string(status));
+  }
+  return true;
+}
 
 void RateTableReader::report_at(long line, long column, const std::string& message) {
   errors_.add(place(input_.name(), line, column) + message);
@@ -34,6 +130,7 @@ bool RateTableReader::read_csv_header() {
     report_at(1, 1, "no header row naming the columns");
     return false;
   }
+  empty_ = false;
   if (!row_.error.empty()) {
     report_at(row_.error_line, row_.error_column, row_.error);
     return false;
@@ -51,7 +148,7 @@ bool RateTableReader::read_csv_header() {
         usable = false;
       }
       status_named = true;
-      column_of_field_.push_back(IGNORED);
+      column_of_field_.push_back(STATUS);
       continue;
     }
     const auto index = find_column(name);
@@ -97,17 +194,19 @@ bool RateTableReader::next_csv(RateFileRecord& record) {
       continue;
     }
     RowCells cells{};
+    const InputCell* status = nullptr;
     for (std::size_t f = 0; f < row_.fields.size(); ++f) {
       const std::size_t column = column_of_field_[f];
       if (column == IGNORED) continue;
-      InputCell& cell = cells_[column];
+      InputCell& cell = column == STATUS ? status_cell_ : cells_[column];
       cell.text.assign(row_.fields[f]);
       cell.line = row_.lines[f];
       cell.column = row_.columns[f];
-      cells[column] = &cell;
+      (column == STATUS ? status : cells[column]) = &cell;
     }
     if (build_record_reporting(cells, row_.line, file, record,
-                               [&](const std::string& message) { errors_.add(message); })) {
+                               [&](const std::string& message) { errors_.add(message); }) &&
+        check_status(status, record)) {
       return true;
     }
   }
@@ -116,60 +215,55 @@ bool RateTableReader::next_csv(RateFileRecord& record) {
 
 bool RateTableReader::next_json(RateFileRecord& record) {
   const std::string_view file = input_.name();
-  for (;;) {
-    // One line, without its line feed.
-    std::size_t end = input_.buffered().find('\n');
-    while (end == std::string_view::npos && input_.read_more()) {
-      end = input_.buffered().find('\n');
-    }
-    const std::string_view buffered = input_.buffered();
-    if (buffered.empty() && end == std::string_view::npos) return false;
-    const std::size_t length = end == std::string_view::npos ? buffered.size() : end;
-    std::string_view line = buffered.substr(0, length);
-    ++json_line_;
-    if (json_line_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-    object_.members.clear();
+  std::string_view line;
+  while (json_lines_.next(line)) {
     bool is_object = false;
-    try {
-      is_object = read_json_object_line(line, json_line_, file, object_);
-    } catch (const ToolError& error) {
-      input_.consume(end == std::string_view::npos ? length : length + 1);
+    std::string error;
+    if (json_lines_.too_long()) {
+      error = place(file, json_lines_.line(), 1) + "line is longer than " +
+              std::to_string(ROW_BYTES_MOST) + " bytes, the most a row may hold";
+    } else {
+      try {
+        is_object = read_json_object_line(line, json_lines_.line(), file, object_);
+      } catch (const ToolError& e) {
+        error = e.message;
+      }
+    }
+    if (!error.empty()) {
+      empty_ = false;
       ++rows_;
       json_first_object_ = false;
-      errors_.add(error.message);
+      errors_.add(error);
       continue;
     }
-    input_.consume(end == std::string_view::npos ? length : length + 1);
     if (!is_object) continue;
+    empty_ = false;
     const bool first = json_first_object_;
     json_first_object_ = false;
 
     bool is_header = false;
     for (const JsonMember& member : object_.members) {
-      is_header = is_header || member.key == "dataset_tag" || member.key == "unit_system";
+      is_header = is_header || member.key == TAG_KEY || member.key == UNITS_KEY;
     }
     if (is_header) {
-      // The header that dump writes: checked for form only.
-      if (!first) report_at(object_.line, 1, "a header object must be the first line");
-      for (const JsonMember& member : object_.members) {
-        if (member.key != "dataset_tag" && member.key != "unit_system") {
-          report_at(object_.line, member.key_column,
-                    "unknown key " + json_quoted(member.key) + " in the header object");
-        }
+      if (first) {
+        read_header_object();
+      } else {
+        report_at(object_.line, 1, "a header object must be the first line");
       }
       continue;
     }
     ++rows_;
     RowCells cells{};
-    bool status_named = false;
+    const InputCell* status = nullptr;
     bool usable = true;
     for (const JsonMember& member : object_.members) {
       if (member.key == STATUS_COLUMN) {
-        if (status_named) {
+        if (status != nullptr) {
           report_at(object_.line, member.key_column, "repeated key status");
           usable = false;
         }
-        status_named = true;
+        status = &member.value;
         continue;
       }
       const auto column = find_column(member.key);
@@ -188,8 +282,9 @@ bool RateTableReader::next_json(RateFileRecord& record) {
     const bool whole =
         build_record_reporting(cells, object_.line, file, record,
                                [&](const std::string& message) { errors_.add(message); });
-    if (whole && usable) return true;
+    if (whole && check_status(status, record) && usable) return true;
   }
+  return false;
 }
 
 }  // namespace unitrate::tool

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "formats/csv_stream_reader.h"
@@ -23,6 +25,11 @@ namespace unitrate::tool {
 // reported to `errors` with its place and the reader goes on at the next
 // row (a CSV header that cannot be read ends the table). A record is
 // returned only from a row without any problem.
+//
+// The table's own header, as dump writes it (a comment line
+// `# dataset_tag "SMP", unit_system "MET"` before the CSV header row, or
+// the first JSON Lines object), is read as well; a status column is
+// checked against the status that the other fields give.
 class RateTableReader {
  public:
   RateTableReader(StreamInput& input, TableFormat format, InputErrors& errors);
@@ -32,16 +39,38 @@ class RateTableReader {
   // The rows read so far (records and rows with errors).
   long rows() const { return rows_; }
 
+  // What the table's header names, and its line; known once next() has
+  // been called.
+  struct Header {
+    std::optional<std::string> tag;
+    std::optional<std::string> units;
+    long line = 0;
+  };
+  const std::optional<Header>& header() const { return header_; }
+  // Whether the table had anything to read: a header or a row (CSV: the
+  // row naming the columns).
+  bool empty() const { return empty_; }
+  // Rows whose status disagrees with the other fields: the first few are
+  // reported as warnings, these are the rest, counted only.
+  long unreported_status_disagreements() const;
+
  private:
   bool next_csv(RateFileRecord& record);
   bool next_json(RateFileRecord& record);
   bool read_csv_header();
+  void read_header_comment(long line, std::string_view text);
+  void read_header_object();
+  bool check_status(const InputCell* cell, const RateFileRecord& record);
   void report_at(long line, long column, const std::string& message);
 
   StreamInput& input_;
   TableFormat format_;
   InputErrors& errors_;
   long rows_ = 0;
+  std::optional<Header> header_;
+  bool empty_ = true;
+  long status_disagreements_ = 0;
+  InputCell status_cell_;
   // CSV
   CsvStreamReader csv_;
   CsvRowView row_;
@@ -50,7 +79,7 @@ class RateTableReader {
   std::vector<std::size_t> column_of_field_;
   std::array<InputCell, COLUMN_COUNT> cells_;
   // JSON Lines
-  long json_line_ = 0;
+  JsonLineReader json_lines_;
   bool json_first_object_ = true;
   JsonObjectLine object_;
 };
