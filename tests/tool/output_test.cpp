@@ -12,7 +12,9 @@
 #include <csignal>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -349,6 +351,34 @@ TEST(ToolOutput, AWriteErrorLeavesTheOldFileAndSaysSo) {
             "unitrate: UCE.DAT: cannot write: File too large; UCE.DAT is left as it was\n");
   EXPECT_EQ(read_bytes("UCE.DAT"), "old");
   EXPECT_EQ(directory_names(), (std::vector<std::string>{"UCE.DAT", "r.csv"}));
+}
+
+// Standard output on a full device: every command that reports on
+// standard output says that it could not, and exits 2, rather than
+// passing with an empty report.
+TEST(ToolOutput, StandardOutputThatTakesNothingIsAnError) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  CurrentScratchDir dir;
+  write_bytes("r.csv", TABLE);
+  ASSERT_EQ(run_tool({"build", "r.csv", "-o", "UCE.DAT", "--tag", "R"}).exit_status, 0);
+  ASSERT_EQ(run_tool({"build", "r.csv", "-o", "S.DAT", "--tag", "S"}).exit_status, 0);
+  write_bytes("q.csv", "category,code,subcategory\n1,3,2\n");
+  const std::vector<std::string> commands[] = {
+      {"check", "UCE.DAT"},
+      {"stats", "UCE.DAT"},
+      {"dump", "UCE.DAT"},
+      {"diff", "UCE.DAT", "S.DAT"},
+      {"query", "UCE.DAT", "q.csv", "--tag", "R"},
+  };
+  for (const auto& arguments : commands) {
+    SCOPED_TRACE(arguments.front());
+    std::string command = "exec " + shell_quoted_tool();
+    for (const std::string& argument : arguments) command += " " + argument;
+    RunningProgram shell({"sh", "-c", command + " > /dev/full"});
+    const ToolRun run = shell.wait();
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.err, "unitrate: cannot write the output: No space left on device\n");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "commands/check_command.h"
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "ratefile/rate_file_format.h"
 #include "store/rate_store.h"
 #include "store/trim_blanks.h"
+#include "tool_error.h"
 #include "unitrate.h"
 
 namespace unitrate::tool {
@@ -62,9 +64,21 @@ LoadResults load_results(const std::string& path, const unsigned char* header,
           trial_load_header(scratch, header, expected_tag, metric, 2)};
 }
 
+int check_input(const CheckOptions& options);
+
 }  // namespace
 
 int run_check(const CheckOptions& options) {
+  const int status = check_input(options);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    fail("cannot write the output: " + errno_text());
+  }
+  return status;
+}
+
+namespace {
+
+int check_input(const CheckOptions& options) {
   // The trial loads and the walk each read the file from its start, so
   // standard input (or a FIFO) is first copied to a temporary file.
   const SpooledInput input(options.input);
@@ -176,5 +190,7 @@ int run_check(const CheckOptions& options) {
   }
   return report.exit_status();
 }
+
+}  // namespace
 
 }  // namespace unitrate::tool

@@ -11,7 +11,8 @@ enum class Severity { note, warning, error };
 
 // Counts what it finds and prints the findings of the severity asked for
 // and above, one a line on standard output; the others are only counted.
-// The progress line, if shown, is erased before each line.
+// The progress line, if shown, is erased before each line. A line that
+// standard output does not take fails the command.
 class CheckReport {
  public:
   CheckReport(const std::string& file, Severity lowest_shown, ProgressLine& progress)
