@@ -91,6 +91,25 @@ TEST(ToolDiff, WritesCsvAndJsonLinesForMachines) {
                 std::string(24, ' ') + R"(","out_code":null,"out_value1":2.5,"out_value2":null}})");
 }
 
+// Bytes that are not UTF-8, in a selector, an answer or the header, are
+// written as {"hex":...}, as dump writes them.
+TEST(ToolDiff, JsonWritesBytesThatAreNotUtf8InHex) {
+  CurrentScratchDir dir;
+  write_rate_file("old.dat", {"SMP", "MET"}, {});
+  write_rate_file("new.dat", {"S\xffP", "MET"},
+                  {rate_record(12, 3, 4567, {"\xe9"}, "", "\xe9", NONE, NONE)});
+  const ToolRun run = run_tool({"diff", "old.dat", "new.dat", "--format", "json"});
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_THAT(
+      lines_of(run.out),
+      ElementsAre(
+          R"({"change":"header","field":"dataset_tag","old":"SMP","new":{"hex":"53ff50"}})",
+          R"({"change":"added","category":12,"code":4567,"subcategory":3,"selector1":{"hex":"e9"},)"
+          R"("selector2":"","selector3":"","selector4":"","old":{"result":0,"out_text":null,)"
+          R"("out_code":null,"out_value1":null,"out_value2":null},"new":{"result":4,)"
+          R"("out_text":null,"out_code":{"hex":"e920202020"},"out_value1":null,"out_value2":null}})"));
+}
+
 TEST(ToolDiff, IdenticalAnswersGiveNothingAndZero) {
   CurrentScratchDir dir;
   write_rate_file("old.dat", {"SMP", "MET"}, {SLAB, BEAM});

@@ -172,6 +172,31 @@ TEST(ToolQuery, JsonLinesInAndOutAndStandardInput) {
               ElementsAre(StartsWith("category,"), "12,4568,3,C30,,,,5,,AB   ,,0.1"));
 }
 
+// A byte that is not UTF-8 is written as {"hex":...}, the form that JSON
+// tools keep and that the readers take back, as dump writes it.
+TEST(ToolQuery, JsonWritesBytesThatAreNotUtf8InHex) {
+  CurrentScratchDir dir;
+  write_rate_file(UNITRATE_FILE_NAME, {"SMP", "MET"},
+                  {rate_record(12, 3, 4567, {"\xe9"}, "caf\xe9", "", NONE, NONE)});
+  const ToolRun run =
+      run_tool_on_input({"query", UNITRATE_FILE_NAME, "-", "--format", "json", "--tag", "SMP"},
+                        "category,code,subcategory,selector1\n12,4567,3,\xe9\n");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  std::string padded_hex = "636166e9";
+  for (int i = 0; i < 24; ++i) padded_hex += "20";
+  const std::string row = R"({"category":12,"code":4567,"subcategory":3,"selector1":{"hex":"e9"},)"
+                          R"("selector2":"","selector3":"","selector4":"","result":8,)"
+                          R"("out_text":{"hex":")" +
+                          padded_hex + R"("},"out_code":null,"out_value1":null,"out_value2":null})";
+  EXPECT_EQ(run.out, row + "\n");
+  const ToolRun again = run_tool_on_input(
+      {"query", UNITRATE_FILE_NAME, "-", "--from", "json", "--format", "json", "--tag", "SMP"},
+      R"({"category":12,"code":4567,"subcategory":3,"selector1":{"hex":"e9"}})"
+      "\n");
+  EXPECT_EQ(again.exit_status, 0) << again.err;
+  EXPECT_EQ(again.out, run.out);
+}
+
 TEST(ToolQuery, ADumpIsAQueryTable) {
   CurrentScratchDir dir;
   write_fixture(UNITRATE_FILE_NAME);

@@ -187,7 +187,7 @@ void append_json_line(std::string& out, const AnswerChange& change) {
          ",\"subcategory\":" + std::to_string(change.subcategory);
   for (std::size_t i = 0; i < change.selectors.size(); ++i) {
     out += ",\"selector" + std::to_string(i + 1) + "\":";
-    append_json_string(out, change.selectors[i]);
+    append_json_text(out, change.selectors[i]);
   }
   out += ",\"old\":{";
   append_answer_json(out, change.before);
@@ -208,8 +208,11 @@ void append_header_change(std::string& out, DiffFormat format, const HeaderChang
              json_quoted(change.after) + "\n";
       break;
     case DiffFormat::json:
-      out += std::string(R"({"change":"header","field":")") + change.field + R"(","old":)" +
-             json_quoted(change.before) + R"(,"new":)" + json_quoted(change.after) + "}\n";
+      out += std::string(R"({"change":"header","field":")") + change.field + R"(","old":)";
+      append_json_text(out, change.before);
+      out += R"(,"new":)";
+      append_json_text(out, change.after);
+      out += "}\n";
       break;
   }
 }

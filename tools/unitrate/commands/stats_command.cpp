@@ -98,10 +98,9 @@ int run_stats(const StatsOptions& options) {
 
   std::string out;
   if (options.json) {
-    out = "{\"file\":" + json_quoted(options.input) + ",\"bytes\":" + std::to_string(size) +
-          ",\"fragment_bytes\":" + std::to_string(fragment) +
-          ",\"dataset_tag\":" + json_quoted(tag) + ",\"unit_system\":" + json_quoted(unit) +
-          ",\"records\":" + std::to_string(tally.records) +
+    out = "{\"file\":" + json_text(options.input) + ",\"bytes\":" + std::to_string(size) +
+          ",\"fragment_bytes\":" + std::to_string(fragment) + ",\"dataset_tag\":" + json_text(tag) +
+          ",\"unit_system\":" + json_text(unit) + ",\"records\":" + std::to_string(tally.records) +
           ",\"keys\":" + std::to_string(tally.per_key.size()) + R"(,"records_per_key":{"max":)" +
           std::to_string(most) + R"(,"keys_with":{)";
     for (std::size_t c = 0; c < classes.size(); ++c) {

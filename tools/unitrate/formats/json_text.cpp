@@ -100,4 +100,10 @@ std::string json_quoted(std::string_view bytes) {
   return out;
 }
 
+std::string json_text(std::string_view bytes) {
+  std::string out;
+  append_json_text(out, bytes);
+  return out;
+}
+
 }  // namespace unitrate::tool

@@ -5,7 +5,9 @@
 
 namespace unitrate::tool {
 
-// Appends `bytes` as a JSON string, quotes included.
+// Appends `bytes` as a JSON string, quotes included: for the words of a
+// message or an explanation. A text of a rate file goes into JSON through
+// append_json_text below.
 //
 // Texts in a rate file are byte strings in no particular character set,
 // and JSON strings are Unicode. Well-formed UTF-8 is written as it is
@@ -19,7 +21,8 @@ namespace unitrate::tool {
 // same bytes.
 void append_json_string(std::string& out, std::string_view bytes);
 
-// Appends a rate file text as a JSON value that every JSON tool keeps
+// Appends a rate file text (or a file's name) as a JSON value that every
+// JSON tool keeps
 // byte for byte: a JSON string when the bytes are well-formed UTF-8, and
 // otherwise an object holding all of them in hex, {"hex":"636166ff"}
 // (tools such as jq turn the lone surrogates of the escape above into
@@ -31,5 +34,8 @@ inline constexpr std::string_view HEX_TEXT_KEY = "hex";
 
 // The same as a string of its own, for messages.
 std::string json_quoted(std::string_view bytes);
+
+// append_json_text's value as a string of its own.
+std::string json_text(std::string_view bytes);
 
 }  // namespace unitrate::tool

@@ -102,13 +102,13 @@ void append_answer_json(std::string& out, const LookupAnswer& answer) {
   append_integer(out, answer.result);
   out += ",\"out_text\":";
   if (written(answer, UNITRATE_HAS_RESULT_TEXT)) {
-    append_json_string(out, answer_text(answer));
+    append_json_text(out, answer_text(answer));
   } else {
     out += "null";
   }
   out += ",\"out_code\":";
   if (written(answer, UNITRATE_HAS_RESULT_CODE)) {
-    append_json_string(out, answer_code(answer));
+    append_json_text(out, answer_code(answer));
   } else {
     out += "null";
   }
@@ -181,7 +181,7 @@ void append_query_json_row(std::string& out, const Query& query, const LookupAns
     out += ",\"";
     out.append(QUERY_COLUMNS[FIRST_SELECTOR_COLUMN + i]);
     out += "\":";
-    append_json_string(out, query.selectors[i]);
+    append_json_text(out, query.selectors[i]);
   }
   out += ',';
   append_answer_json(out, answer);
