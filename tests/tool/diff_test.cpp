@@ -110,6 +110,26 @@ TEST(ToolDiff, JsonWritesBytesThatAreNotUtf8InHex) {
           R"("out_text":null,"out_code":{"hex":"e920202020"},"out_value1":null,"out_value2":null}})"));
 }
 
+// -q, as diff -q and cmp -s: the exit status, and the summary line alone,
+// in every format and for --records too.
+TEST(ToolDiff, QuietPrintsTheSummaryLineAlone) {
+  CurrentScratchDir dir;
+  write_pair();
+  write_rate_file("same.dat", {"SMP", "MET"}, {SLAB, BEAM, ZERO}, "12345");
+  for (const char* format : {"text", "csv", "json"}) {
+    const ToolRun run = run_tool({"diff", "-q", "old.dat", "new.dat", "--format", format});
+    EXPECT_EQ(run.exit_status, 1) << format;
+    EXPECT_EQ(run.out, "old.dat -> new.dat: 1 added, 1 removed, 2 changed\n") << format;
+    const ToolRun records =
+        run_tool({"diff", "-q", "--records", "old.dat", "new.dat", "--format", format});
+    EXPECT_EQ(records.exit_status, 1) << format;
+    EXPECT_EQ(records.out, "old.dat -> new.dat: 3 inserted, 2 removed, 0 moved\n") << format;
+  }
+  const ToolRun same = run_tool({"diff", "--quiet", "old.dat", "same.dat"});
+  EXPECT_EQ(same.exit_status, 0);
+  EXPECT_EQ(same.out + same.err, "");  // no warning about the bytes after the records
+}
+
 TEST(ToolDiff, IdenticalAnswersGiveNothingAndZero) {
   CurrentScratchDir dir;
   write_rate_file("old.dat", {"SMP", "MET"}, {SLAB, BEAM});

@@ -21,7 +21,10 @@ Command add_diff_command(CLI::App& app) {
                     "Compare the records as filed instead: inserted, removed and moved, key by "
                     "key, named by their number in each file");
   add_output_option(command, options->output, "Where to write the report")->capture_default_str();
-  add_quiet_option(command, options->quiet);
+  // As diff -q and cmp -s: the exit status says whether the files differ.
+  command->add_flag("-q,--quiet", options->quiet,
+                    "Print no changes and no warnings: only the summary line when the files "
+                    "differ, whatever the --format");
   command->footer(
       "Compares what a lookup answers, for every triple filed in either file and the\n"
       "triple that reads as its key in decimal, with every four selectors of the key:\n"

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 
 #include "commands/trial_load.h"
 #include "diff/answer_changes.h"
@@ -312,14 +313,27 @@ void append_record_line(std::string& out, DiffFormat format, const RecordChange&
   out += '\n';
 }
 
+// The line that ends a text diff, and all that -q prints:
+// "OLD -> NEW: 1 added, 0 removed, 2 changed, header changed".
+void append_summary(std::string& out, const LoadedFile& before, const LoadedFile& after,
+                    const std::vector<HeaderChange>& headers,
+                    const std::array<std::pair<long long, const char*>, 3>& counts) {
+  out += before.name + " -> " + after.name + ":";
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    out += (i == 0 ? " " : ", ") + std::to_string(counts[i].first) + " " + counts[i].second;
+  }
+  out += headers.empty() ? "\n" : ", header changed\n";
+}
+
 int diff_records(const DiffOptions& options, const LoadedFile& before, const LoadedFile& after,
                  const std::vector<HeaderChange>& headers, OutputBuffer& output) {
   std::string& out = output.text();
-  if (options.format == DiffFormat::csv) append_record_csv_header(out);
+  if (options.format == DiffFormat::csv && !options.quiet) append_record_csv_header(out);
   std::array<long long, 3> counts{};
   const RecordComparison comparison =
       for_each_record_change(*before.store, *after.store, [&](const RecordChange& change) {
         ++counts[static_cast<std::size_t>(change.kind)];
+        if (options.quiet) return;
         if (options.format == DiffFormat::text) {
           append_record_text_line(out, change, before, after);
         } else {
@@ -337,10 +351,9 @@ int diff_records(const DiffOptions& options, const LoadedFile& before, const Loa
                  comparison.code, comparison.subcategory);
   }
   const bool differ = !headers.empty() || counts[0] + counts[1] + counts[2] > 0;
-  if (differ && options.format == DiffFormat::text) {
-    out += before.name + " -> " + after.name + ": " + std::to_string(counts[2]) + " inserted, " +
-           std::to_string(counts[0]) + " removed, " + std::to_string(counts[1]) + " moved" +
-           (headers.empty() ? "" : ", header changed") + "\n";
+  if (differ && (options.format == DiffFormat::text || options.quiet)) {
+    append_summary(out, before, after, headers,
+                   {{{counts[2], "inserted"}, {counts[0], "removed"}, {counts[1], "moved"}}});
   }
   output.finish();
   return differ ? 1 : 0;
@@ -367,13 +380,16 @@ int run_diff(const DiffOptions& options) {
   OutputBuffer output(options.output);
   std::string& out = output.text();
   const std::vector<HeaderChange> headers = header_changes(before, after);
-  for (const HeaderChange& change : headers) append_header_change(out, options.format, change);
+  if (!options.quiet) {
+    for (const HeaderChange& change : headers) append_header_change(out, options.format, change);
+  }
   if (options.records) return diff_records(options, before, after, headers, output);
-  if (options.format == DiffFormat::csv) out += CSV_COLUMNS;
+  if (options.format == DiffFormat::csv && !options.quiet) out += CSV_COLUMNS;
 
   std::array<long long, 3> counts{};
   for_each_answer_change(*before.store, *after.store, [&](const AnswerChange& change) {
     ++counts[static_cast<std::size_t>(change.kind)];
+    if (options.quiet) return;
     switch (options.format) {
       case DiffFormat::text:
         append_text_line(out, change);
@@ -388,10 +404,9 @@ int run_diff(const DiffOptions& options) {
     output.maybe_flush();
   });
   const bool differ = !headers.empty() || counts[0] + counts[1] + counts[2] > 0;
-  if (differ && options.format == DiffFormat::text) {
-    out += before.name + " -> " + after.name + ": " + std::to_string(counts[0]) + " added, " +
-           std::to_string(counts[1]) + " removed, " + std::to_string(counts[2]) + " changed" +
-           (headers.empty() ? "" : ", header changed") + "\n";
+  if (differ && (options.format == DiffFormat::text || options.quiet)) {
+    append_summary(out, before, after, headers,
+                   {{{counts[0], "added"}, {counts[1], "removed"}, {counts[2], "changed"}}});
   }
   output.finish();
   return differ ? 1 : 0;

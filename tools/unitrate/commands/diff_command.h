@@ -12,7 +12,7 @@ struct DiffOptions {
   DiffFormat format = DiffFormat::text;
   bool records = false;      // the files as filed, record by record
   std::string output = "-";  // where the report goes; "-" is standard output
-  bool quiet = false;        // no warnings
+  bool quiet = false;        // the summary line alone, no warnings
 };
 
 // `unitrate diff OLD NEW`: what a host sees differently after NEW replaces
