@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "diff/record_fields.h"
 #include "explain/store_reading.h"
 #include "store/rate_key.h"
 
@@ -205,13 +206,16 @@ void for_each_answer_change(const RateStore& before, const RateStore& after,
     // The same records in the same order answer alike by every triple
     // whose gates are as they were. The triples of the records are in
     // both stores' sets; only the decimal triple's gates may differ.
-    const bool alike = key_records_alike(before, after, key);
+    key_records(before, key, old_list.records);
+    key_records(after, key, new_list.records);
+    const bool alike = std::equal(
+        old_list.records.begin(), old_list.records.end(), new_list.records.begin(),
+        new_list.records.end(),
+        [](const RateRecord& x, const RateRecord& y) { return same_fields(x, y, true); });
     if (alike &&
         (same_gates || !has_decimal || old_gates.open(decimal) == new_gates.open(decimal))) {
       continue;
     }
-    key_records(before, key, old_list.records);
-    key_records(after, key, new_list.records);
     triples.clear();
     if (has_decimal) triples.push_back(decimal);
     if (!alike) {

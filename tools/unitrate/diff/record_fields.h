@@ -49,9 +49,14 @@ void for_each_record_field(const RateRecord& record, Visit&& visit) {
 // answer depends on: all but the labels, the status as well.
 inline bool same_fields(const RateRecord& a, const RateRecord& b, bool answers_only = false) {
   bool same = !answers_only || a.status == b.status;
+  // Which fields are labels, told at compile time.
+#define UNITRATE_LABEL_FLAG(name, kind, offset, width, column) \
+  constexpr bool LABEL_##name = is_label_field(#name);
+  UNITRATE_RATE_RECORD_FIELDS(UNITRATE_LABEL_FLAG)
+#undef UNITRATE_LABEL_FLAG
 #define UNITRATE_COMPARE_FIELD(name, kind, offset, width, column) \
-  same = same && ((answers_only && is_label_field(#name)) ||      \
-                  same_value(field_value(a.name), field_value(b.name)));
+  same = same &&                                                  \
+         ((answers_only && LABEL_##name) || same_value(field_value(a.name), field_value(b.name)));
   UNITRATE_RATE_RECORD_FIELDS(UNITRATE_COMPARE_FIELD)
 #undef UNITRATE_COMPARE_FIELD
   return same;

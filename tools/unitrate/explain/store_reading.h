@@ -27,12 +27,6 @@ void key_records(const RateStore& store, RateKey key, std::vector<RateRecord>& o
 // particular order.
 void append_filed_keys(const RateStore& store, std::vector<RateKey>& keys);
 
-// Whether both stores file the same records under `key`, in the same
-// order: the same triples, selectors, statuses, result texts, result codes
-// and values (bit for bit); labels aside. False also for a long list,
-// which the caller then compares itself.
-bool key_records_alike(const RateStore& before, const RateStore& after, RateKey key);
-
 // A hint that the records of `key` are read soon (prefetch_key_records).
 void prefetch_key(const RateStore& store, RateKey key) noexcept;
 
