@@ -133,6 +133,28 @@ TEST(ToolGet, AFailedLoadPrintsItsResultAndMeaning) {
   EXPECT_THAT(no_dir.err, StartsWith("unitrate: no-such-dir: cannot change to this directory"));
 }
 
+// The key's integers are decimal, as the tables read them: CLI11 on its
+// own takes 0x10 for 16 and 010 for 8.
+TEST(ToolGet, KeyArgumentsAreDecimalAsTablesReadThem) {
+  CurrentScratchDir dir;
+  write_fixture();
+  const ToolRun plain =
+      run_tool({"get", "--tag", "SMP", "12", "4567", "3", "C30", "Slab", "M3", "150MM"});
+  for (const char* category : {"012", "+12"}) {
+    const ToolRun run =
+        run_tool({"get", "--tag", "SMP", category, "4567", "3", "C30", "Slab", "M3", "150MM"});
+    EXPECT_EQ(run.exit_status, plain.exit_status) << category;
+    EXPECT_EQ(run.out, plain.out) << category;
+  }
+  for (const char* category : {"0x10", "0b1", "1e1"}) {
+    const ToolRun run =
+        run_tool({"get", "--tag", "SMP", category, "4567", "3", "C30", "Slab", "M3", "150MM"});
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_THAT(run.err,
+                HasSubstr("category: \"" + std::string(category) + "\" is not an integer"));
+  }
+}
+
 TEST(ToolGet, ExplainSaysWhyAfterTheLookup) {
   CurrentScratchDir dir;
   write_fixture();

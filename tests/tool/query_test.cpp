@@ -234,14 +234,14 @@ TEST(ToolQuery, RowErrorsAreReportedAndTheOtherRowsAnswered) {
       ElementsAre("unitrate: bad.csv:3:1: category: \"x\" is not an integer",
                   "unitrate: bad.csv:4:1: category: missing",
                   "unitrate: bad.csv:4:4: subcategory: \"99999999999\" does not fit an int32",
-                  "unitrate: bad.csv:5:4: the row has 2 fields, the header row 4",
+                  "unitrate: bad.csv:5:4: row has 2 fields, the header names 4",
                   "unitrate: bad.csv:6:16: text after a closing quote",
                   "unitrate: bad.csv:7:12: quote inside an unquoted field",
                   "unitrate: bad.csv:8:11: selector1: holds a NUL byte, which would end it"));
 
   write_bytes("bad.jsonl",
-              "{\"category\":12,\"code\":4568,\"subcategory\":3,\"selector1\":\"C30\"}\n"
-              "{\"category\":\"12\",\"code\":4568,\"subcategory\":3}\n"
+              "{\"category\":12,\"code\":\"4568\",\"subcategory\":3,\"selector1\":\"C30\"}\n"
+              "{\"category\":\"x\",\"code\":4568,\"subcategory\":3}\n"
               "{\"category\":12,\"code\":4568}\n"
               "{\"category\":12,\"code\":4568,\"subcategory\":3,\"selector9\":\"\"}\n"
               "[1]\n"
@@ -250,7 +250,7 @@ TEST(ToolQuery, RowErrorsAreReportedAndTheOtherRowsAnswered) {
   EXPECT_EQ(json.exit_status, 1);
   EXPECT_THAT(lines_of(json.out), ElementsAre(StartsWith("category,"), StartsWith("12,4568,3,")));
   EXPECT_THAT(lines_of(json.err),
-              ElementsAre("unitrate: bad.jsonl:2:13: category: expected an integer",
+              ElementsAre("unitrate: bad.jsonl:2:13: category: \"x\" is not an integer",
                           "unitrate: bad.jsonl:3:1: subcategory: missing",
                           "unitrate: bad.jsonl:4:44: unknown key \"selector9\"",
                           "unitrate: bad.jsonl:5:1: expected '{' to start an object",

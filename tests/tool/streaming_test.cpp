@@ -56,7 +56,7 @@ TEST(ToolBuildStreaming, ReportsEveryErrorOfAJsonLinesTableInOnePass) {
   CurrentScratchDir dir;
   write_bytes("t.jsonl",
               "{\"category\":1,\"subcategory\":0,\"code\":1}\n"
-              "{\"category\":1,\"subcategory\":0,\"code\":\"2\",\"label1\":5}\n"
+              "{\"category\":1,\"subcategory\":0,\"code\":null,\"label1\":5}\n"
               "{\"category\":1,\"colour\":0,\"subcategory\":0,\"code\":3}\n"
               "{\"category\":true}\n"
               "{\"category\":1,\"subcategory\":0,\"code\":4}\n");
@@ -64,7 +64,7 @@ TEST(ToolBuildStreaming, ReportsEveryErrorOfAJsonLinesTableInOnePass) {
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_THAT(lines_of(run.err),
               ElementsAre("unitrate: t.jsonl:2:38: code: expected an integer",
-                          "unitrate: t.jsonl:2:51: label1: expected a string",
+                          "unitrate: t.jsonl:2:52: label1: expected a string",
                           "unitrate: t.jsonl:3:15: unknown key \"colour\"",
                           "unitrate: t.jsonl:4:13: expected a string, a number or null"));
   EXPECT_EQ(directory_names(), std::vector<std::string>{"t.jsonl"});

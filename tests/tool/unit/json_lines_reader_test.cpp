@@ -179,9 +179,11 @@ const ErrorCase SYNTAX_ERRORS[] = {
     {"lone low surrogate below the byte range", R"({"a":"\udc7f"})",
      "t.jsonl:1:7: lone surrogate escape (only \\udc80 to \\udcff stand for single bytes)"},
     {"raw byte that is not UTF-8", "{\"a\":\"x\xFF\"}",
-     "t.jsonl:1:8: bytes that are not UTF-8 (write such a byte 0xNN as \\udcNN)"},
+     "t.jsonl:1:8: bytes that are not UTF-8 (write a text that holds them as {\"hex\":\"...\"}, "
+     "its bytes in hex)"},
     {"raw encoded surrogate", "{\"a\":\"\xED\xA0\x80\"}",
-     "t.jsonl:1:7: bytes that are not UTF-8 (write such a byte 0xNN as \\udcNN)"},
+     "t.jsonl:1:7: bytes that are not UTF-8 (write a text that holds them as {\"hex\":\"...\"}, "
+     "its bytes in hex)"},
     {"error on a later line", "{}\n\n{\"a\":x}",
      "t.jsonl:3:6: expected a string, a number or null"},
 };
@@ -194,12 +196,13 @@ TEST_P(JsonLinesRejects, AtThePlaceOfTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonLinesRejects, ::testing::ValuesIn(SYNTAX_ERRORS), CaseName());
 
+// Numbers may also be strings that hold them, integers as reals.
 TEST(JsonLinesRecords, MapsKeysToColumnsAndSkipsTheHeaderObject) {
   const testing::TableReading reading = testing::read_table(
       "{\"dataset_tag\":\"SMP\",\"unit_system\":\"MET\"}\n"
       "{\"status\":10,\"code\":7,\"category\":1,\"subcategory\":2,\"result_text\":\"t\","
       "\"value1\":\"nan\",\"value2\":null}\n"
-      "{\"code\":8,\"category\":3,\"subcategory\":4,\"value1\":2.5}\n",
+      "{\"code\":\"8\",\"category\":3,\"subcategory\":4,\"value1\":\"2.5\"}\n",
       TableFormat::json);
   EXPECT_TRUE(reading.errors.empty());
   const std::vector<RateFileRecord>& records = reading.records;
@@ -235,8 +238,8 @@ const ErrorCase TABLE_ERRORS[] = {
      "t.jsonl:1:40: unknown key \"x\""},
     {"repeated key", "{\"code\":1,\"code\":2}", "t.jsonl:1:11: repeated key \"code\""},
     {"repeated status", "{\"status\":1,\"status\":2}", "t.jsonl:1:13: repeated key status"},
-    {"status as a string", "{\"category\":1,\"subcategory\":0,\"code\":1,\"status\":\"0\"}",
-     "t.jsonl:1:49: status: expected an integer"},
+    {"status not a number", "{\"category\":1,\"subcategory\":0,\"code\":1,\"status\":\"x\"}",
+     "t.jsonl:1:49: status: \"x\" is not an integer"},
     {"status that disagrees",
      "{\"category\":1,\"subcategory\":0,\"code\":1,\"result_code\":\"X\",\"status\":0}",
      "t.jsonl:1:67: warning: status 0 differs from 4, what the other fields give; the file takes "

@@ -157,11 +157,8 @@ void read_csv_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
       errors.report(row.error_line, row.error_column, row.error);
       continue;
     }
-    if (row.fields.size() != column_of_field.size()) {
-      const std::size_t at = std::min(row.fields.size(), column_of_field.size()) - 1;
-      errors.report(row.lines[at], row.columns[at],
-                    "the row has " + std::to_string(row.fields.size()) +
-                        " fields, the header row " + std::to_string(column_of_field.size()));
+    if (const auto problem = row_width_problem(row, column_of_field.size())) {
+      errors.report(problem->line, problem->column, problem->message);
       continue;
     }
     query.line = row.line;
@@ -208,7 +205,7 @@ bool query_of_object(const JsonObjectLine& line, RowErrors& errors, Query& query
     named[*column] = true;
     const InputCell& cell = member.value;
     if (*column < FIRST_SELECTOR_COLUMN) {
-      if (cell.source != CellSource::json_number) {
+      if (cell.source != CellSource::json_number && cell.source != CellSource::json_string) {
         errors.report(cell.line, cell.column,
                       std::string(QUERY_COLUMNS[*column]) + ": expected an integer");
         ok = false;

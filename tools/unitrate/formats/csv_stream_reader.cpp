@@ -19,6 +19,15 @@ std::size_t line_break_at(std::string_view data, std::size_t i) {
 
 }  // namespace
 
+std::optional<CsvRowProblem> row_width_problem(const CsvRowView& row, std::size_t header_width) {
+  const std::size_t width = row.fields.size();
+  if (width == header_width) return std::nullopt;
+  const std::size_t at = width > header_width ? header_width : width - 1;
+  return CsvRowProblem{row.lines[at], row.columns[at],
+                       "row has " + std::to_string(width) + " fields, the header names " +
+                           std::to_string(header_width)};
+}
+
 CsvStreamReader::CsvStreamReader(StreamInput& input, char delimiter)
     : input_(input), delimiter_(delimiter) {
   for (const char c : {delimiter, '"', '\r', '\n'}) syntax_[static_cast<unsigned char>(c)] = true;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,16 @@ struct CsvRowView {
   long error_line = 0;
   long error_column = 0;
 };
+
+// A row of a table whose fields do not match its header row's, with the
+// place to name: the first field beyond the header's, or the row's last
+// when it has too few. The same wording for every table the tool reads.
+struct CsvRowProblem {
+  long line = 0;
+  long column = 0;
+  std::string message;
+};
+std::optional<CsvRowProblem> row_width_problem(const CsvRowView& row, std::size_t header_width);
 
 // Reads CSV (RFC 4180: CRLF or LF, quoted fields with doubled quotes and
 // line breaks, a leading byte order mark, empty lines and '#' comment

@@ -1,5 +1,6 @@
 #include "formats/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -33,6 +34,45 @@ bool is_nan_pattern(std::uint32_t bits) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a decimal that from_chars found out of range is too small for
+// a float rather than too large: the decimal exponent of its first digit
+// other than 0 is negative. `text` is digits with an optional '-', point
+// and exponent, and holds such a digit (zero is never out of range).
+bool is_below_float_range(std::string_view text) {
+  std::size_t i = text.starts_with('-') ? 1 : 0;
+  bool point = false;
+  bool nonzero = false;
+  long long magnitude = 0;  // the decimal exponent of the first digit other than 0
+  for (; i < text.size() && (is_digit(text[i]) || text[i] == '.'); ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      point = true;
+    } else if (!nonzero) {
+      if (c != '0') {
+        nonzero = true;
+        magnitude = point ? magnitude - 1 : 0;
+      } else if (point) {
+        --magnitude;
+      }
+    } else if (!point) {
+      ++magnitude;
+    }
+  }
+  if (!nonzero) return false;
+  long long exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    // Saturated: a float's range is far inside these bounds.
+    for (; i < text.size() && is_digit(text[i]); ++i) {
+      exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000'000LL);
+    }
+    if (negative) exponent = -exponent;
+  }
+  return magnitude + exponent < 0;
+}
 
 }  // namespace
 
@@ -112,19 +152,23 @@ std::variant<float, NumberError> parse_value(std::string_view text) {
   }
   // A decimal: digits first (after an optional sign), so that the words
   // from_chars would also take ("infinity", "nan(...)") are not numbers here.
-  const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::string_view decimal = text.starts_with('+') ? text.substr(1) : text;
+  const std::size_t first = decimal.size() == text.size() && decimal.starts_with('-') ? 1 : 0;
   const bool starts_like_decimal =
-      first < text.size() &&
-      (is_digit(text[first]) ||
-       (text[first] == '.' && first + 1 < text.size() && is_digit(text[first + 1])));
+      first < decimal.size() &&
+      (is_digit(decimal[first]) ||
+       (decimal[first] == '.' && first + 1 < decimal.size() && is_digit(decimal[first + 1])));
   float value = 0;
-  const auto [end, error] = starts_like_decimal
-                                ? std::from_chars(text.data(), text.data() + text.size(), value)
-                                : std::from_chars_result{text.data(), std::errc::invalid_argument};
-  if (error == std::errc::result_out_of_range) {
+  const char* const last = decimal.data() + decimal.size();
+  const auto [end, error] =
+      starts_like_decimal ? std::from_chars(decimal.data(), last, value)
+                          : std::from_chars_result{decimal.data(), std::errc::invalid_argument};
+  if (error == std::errc::result_out_of_range && end == last) {
+    // Nearer to zero than to the smallest subnormal: zero, its sign kept.
+    if (is_below_float_range(decimal)) return from_bits(first == 1 ? 0x80000000U : 0U);
     return NumberError{json_quoted(text) + " does not fit a float"};
   }
-  if (error != std::errc() || end != text.data() + text.size()) {
+  if (error != std::errc() || end != last) {
     return NumberError{json_quoted(text) + " is not a number"};
   }
   return value;
@@ -142,16 +186,20 @@ std::optional<std::int32_t> parse_plain_int32(std::string_view text) {
 
 std::variant<std::int32_t, NumberError> parse_int32(std::string_view text) {
   if (const auto value = parse_plain_int32(text)) return *value;
+  // A leading '+', as spreadsheets write it, before digits only.
+  const std::string_view digits =
+      text.starts_with('+') && text.size() > 1 && is_digit(text[1]) ? text.substr(1) : text;
   std::int32_t value = 0;
   const bool starts_like_integer =
-      !text.empty() && (is_digit(text[0]) || (text[0] == '-' && text.size() > 1));
-  const auto [end, error] = starts_like_integer
-                                ? std::from_chars(text.data(), text.data() + text.size(), value)
-                                : std::from_chars_result{text.data(), std::errc::invalid_argument};
-  if (error == std::errc::result_out_of_range) {
+      !digits.empty() && (is_digit(digits[0]) || (digits[0] == '-' && digits.size() > 1));
+  const char* const last = digits.data() + digits.size();
+  const auto [end, error] =
+      starts_like_integer ? std::from_chars(digits.data(), last, value)
+                          : std::from_chars_result{digits.data(), std::errc::invalid_argument};
+  if (error == std::errc::result_out_of_range && end == last) {
     return NumberError{json_quoted(text) + " does not fit an int32"};
   }
-  if (error != std::errc() || end != text.data() + text.size()) {
+  if (error != std::errc() || end != last) {
     return NumberError{json_quoted(text) + " is not an integer"};
   }
   return value;

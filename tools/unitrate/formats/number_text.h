@@ -28,14 +28,16 @@ inline constexpr std::size_t VALUE_TEXT_MOST = 32;
 char* write_value(char* at, const float& value);
 
 // Reads a real in any of the forms above, or any decimal number (with an
-// optional exponent) that lies within the range of a float; a decimal is
-// rounded to the nearest float. The error holds a message.
+// optional sign, '+' too, and exponent): rounded to the nearest float, so
+// that one nearer to zero than to the smallest subnormal is zero, its
+// sign kept; only one beyond the largest float is an error. The error
+// holds a message.
 struct NumberError {
   std::string message;
 };
 std::variant<float, NumberError> parse_value(std::string_view text);
 
-// Reads a decimal int32 (an optional '-' and digits).
+// Reads a decimal int32 (an optional '-' or '+' and digits).
 std::variant<std::int32_t, NumberError> parse_int32(std::string_view text);
 // The usual integer, one to nine digits and nothing else (which cannot
 // overflow), without the general parser; nothing for any other text.

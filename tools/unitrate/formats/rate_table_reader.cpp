@@ -97,10 +97,7 @@ bool RateTableReader::check_status(const InputCell* cell, const RateFileRecord& 
   if (cell == nullptr || cell->source == CellSource::json_null) return true;
   const std::string_view text = trim_blanks(cell->text);
   if (text.empty() && cell->source == CellSource::csv_field) return true;
-  const auto given =
-      cell->source == CellSource::json_string
-          ? std::variant<std::int32_t, NumberError>(NumberError{"expected an integer"})
-          : parse_int32(text);
+  const auto given = parse_int32(text);
   if (const auto* error = std::get_if<NumberError>(&given)) {
     report_at(cell->line, cell->column, std::string(STATUS_COLUMN) + ": " + error->message);
     return false;
@@ -185,12 +182,8 @@ bool RateTableReader::next_csv(RateFileRecord& record) {
       report_at(row_.error_line, row_.error_column, row_.error);
       continue;
     }
-    if (row_.fields.size() != column_of_field_.size()) {
-      const std::size_t at = row_.fields.size() > column_of_field_.size() ? column_of_field_.size()
-                                                                          : row_.fields.size() - 1;
-      report_at(row_.lines[at], row_.columns[at],
-                "row has " + std::to_string(row_.fields.size()) + " fields, the header names " +
-                    std::to_string(column_of_field_.size()));
+    if (const auto problem = row_width_problem(row_, column_of_field_.size())) {
+      report_at(problem->line, problem->column, problem->message);
       continue;
     }
     RowCells cells{};

@@ -37,9 +37,7 @@ std::string text_value(std::string_view file, const InputCell& cell, const Recor
 std::int32_t integer_value(std::string_view file, const InputCell* cell, const RecordColumn& column,
                            long row_line) {
   if (cell == nullptr) fail_at(file, row_line, 1, std::string(column.name) + ": missing");
-  if (cell->source == CellSource::json_string || cell->source == CellSource::json_null) {
-    fail_cell(file, *cell, column, "expected an integer");
-  }
+  if (cell->source == CellSource::json_null) fail_cell(file, *cell, column, "expected an integer");
   const std::string_view text = trim_blanks(cell->text);
   if (text.empty()) fail_cell(file, *cell, column, "missing");
   const auto parsed = parse_int32(text);

@@ -16,7 +16,8 @@ namespace unitrate::tool {
 using RowCells = std::array<const InputCell*, COLUMN_COUNT>;
 
 // Builds the record of one row, or fails at the offending cell of `file`:
-// - category, subcategory and code: required decimal int32s;
+// - category, subcategory and code: required decimal int32s (in JSON a
+//   number, or a string that holds one, as for reals);
 // - texts: trimmed of spaces and tabs, as the library reads them; each
 //   must fit its field with a terminating NUL and hold no NUL itself; a
 //   missing text is empty;
