@@ -211,10 +211,11 @@ std::string JsonScanner::string() {
       continue;
     }
     const std::size_t length = utf8_sequence_length(text_.substr(pos_));
-    if (length == 0)
+    if (length == 0) {
       error(
-          "bytes that are not UTF-8 (write a text that holds them as {\"hex\":\"...\"}, its bytes "
-          "in hex)");
+          "bytes that are not UTF-8 (write a text that holds them as {\"hex\":\"...\"}, its "
+          "bytes in hex)");
+    }
     out.append(text_.substr(pos_, length));
     pos_ += length;
   }
