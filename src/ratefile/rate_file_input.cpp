@@ -72,7 +72,16 @@ std::size_t FileHandle::read(unsigned char* into, std::size_t size) noexcept {
 
 #endif
 
-RateFileInput::RateFileInput(const char* path) : file_(std::in_place, path) {
+namespace {
+
+std::size_t read_file_handle(void* file, unsigned char* into, std::size_t size) noexcept {
+  return static_cast<FileHandle*>(file)->read(into, size);
+}
+
+}  // namespace
+
+RateFileInput::RateFileInput(const char* path)
+    : file_(std::in_place, path), read_(read_file_handle), source_(&*file_) {
   if (!file_->is_open()) return;
   buffer_.reset(new unsigned char[BLOCK_SIZE]);
   bytes_ = buffer_.get();
@@ -89,13 +98,22 @@ RateFileInput::RateFileInput(std::span<const unsigned char> bytes) noexcept
       at_end_(true),
       is_open_(true) {}
 
+RateFileInput::RateFileInput(ReadFunction read, void* source, unsigned long long size_hint)
+    : read_(read),
+      source_(source),
+      buffer_(new unsigned char[BLOCK_SIZE]),
+      size_hint_(size_hint),
+      is_open_(true) {
+  bytes_ = buffer_.get();
+}
+
 std::size_t RateFileInput::available(std::size_t want) noexcept {
   if (want > BLOCK_SIZE) want = BLOCK_SIZE;
   if (end_ - begin_ >= want || at_end_ || !is_open()) {
     const std::size_t have = end_ - begin_;
     return have < want ? have : want;
   }
-  // Only a file gets here: move the unread tail to the front of its
+  // Only a file or a caller's source gets here: move the unread tail to the front of its
   // buffer and fill the rest in large reads.
   const std::size_t have = end_ - begin_;
   if (have != 0 && begin_ != 0) std::memmove(buffer_.get(), buffer_.get() + begin_, have);
@@ -104,7 +122,7 @@ std::size_t RateFileInput::available(std::size_t want) noexcept {
   while (end_ < want) {
     std::size_t room = BLOCK_SIZE - end_;
     if (bounded_ && room > left_to_read_) room = static_cast<std::size_t>(left_to_read_);
-    const std::size_t got = room == 0 ? 0 : file_->read(buffer_.get() + end_, room);
+    const std::size_t got = room == 0 ? 0 : read_(source_, buffer_.get() + end_, room);
     if (got == 0) {
       at_end_ = true;
       break;

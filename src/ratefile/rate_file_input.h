@@ -36,8 +36,9 @@ class FileHandle {
 };
 
 // The bytes of a rate file as the loader takes them: from a file, read in
-// large blocks, or from bytes already in memory. Either way the loader
-// sees the same three calls: available(), data() and consume().
+// large blocks; from a source that the caller reads (a file it opened
+// itself, standard input); or from bytes already in memory. Either way the
+// loader sees the same three calls: available(), data() and consume().
 //
 // A regular file is read up to the size it had when it was opened, so a
 // file that another process keeps appending to cannot keep the reader
@@ -51,6 +52,16 @@ class RateFileInput {
   // The bytes of a whole rate file, which must outlive the input. Always
   // open.
   explicit RateFileInput(std::span<const unsigned char> bytes) noexcept;
+
+  // Reads up to `size` bytes from `source` into `into` and returns how
+  // many it read: 0 at the end or on an error, both of which end the
+  // input. It must not throw (a caller keeps its error for later).
+  using ReadFunction = std::size_t (*)(void* source, unsigned char* into,
+                                       std::size_t size) noexcept;
+  // The bytes that `read` delivers from `source`, which must outlive the
+  // input; `size_hint` is the number of bytes expected (0 if unknown), and
+  // only sizes the store in advance. Always open.
+  RateFileInput(ReadFunction read, void* source, unsigned long long size_hint);
 
   bool is_open() const noexcept { return is_open_; }
 
@@ -69,7 +80,9 @@ class RateFileInput {
  private:
   static constexpr std::size_t BLOCK_SIZE = std::size_t{256} * 1024;
 
-  std::optional<FileHandle> file_;           // none for bytes in memory
+  std::optional<FileHandle> file_;           // for a path
+  ReadFunction read_ = nullptr;              // reads a file or the caller's source
+  void* source_ = nullptr;                   // file_'s handle, or the caller's source
   std::unique_ptr<unsigned char[]> buffer_;  // a file's read buffer
   const unsigned char* bytes_ = nullptr;     // buffer_, or the bytes in memory
   std::size_t begin_ = 0;                    // unread bytes: bytes_[begin_, end_)

@@ -1,11 +1,12 @@
 // The rate file input on its own, in the uses the loader does not make: a
 // request beyond one block, a file that could not be opened, a FIFO that
-// delivers its bytes in pieces, asked again after its end; and bytes in
-// memory, which are used where they lie.
+// delivers its bytes in pieces, asked again after its end; a caller's read
+// function; and bytes in memory, which are used where they lie.
 #include "ratefile/rate_file_input.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
@@ -84,6 +85,34 @@ TEST(RateFileInput, FifoDeliveringInPiecesIsBufferedWholeUpToItsEnd) {
   EXPECT_EQ(input.available(153), 100U);
   EXPECT_EQ(input.available(153), 100U);
   input.consume(100);
+  EXPECT_EQ(input.available(8), 0U);
+}
+
+// A source that hands out at most `piece` bytes a call, as a pipe may.
+struct PiecewiseSource {
+  std::string bytes;
+  std::size_t piece = 0;
+  std::size_t at = 0;
+  static std::size_t read(void* source, unsigned char* into, std::size_t size) noexcept {
+    auto& self = *static_cast<PiecewiseSource*>(source);
+    const std::size_t n = std::min({size, self.piece, self.bytes.size() - self.at});
+    std::memcpy(into, self.bytes.data() + self.at, n);
+    self.at += n;
+    return n;
+  }
+};
+
+TEST(RateFileInput, ThroughACallersReadFunctionGathersItsPieces) {
+  PiecewiseSource source{std::string(300, 'x') + "end", 7};
+  RateFileInput input(PiecewiseSource::read, &source, 12345);
+  ASSERT_TRUE(input.is_open());
+  EXPECT_EQ(input.size_hint(), 12345U);  // as the caller says; it sizes nothing else
+  ASSERT_EQ(input.available(153), 153U);
+  input.consume(153);
+  ASSERT_EQ(input.available(153), 150U);  // the source ends first
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(input.data()), 150),
+            std::string(147, 'x') + "end");
+  input.consume(150);
   EXPECT_EQ(input.available(8), 0U);
 }
 

@@ -143,7 +143,8 @@ TEST(ToolCommandLine, EveryCommandTakesQuiet) {
   run = run_tool({"get", "-q", "--tag", "XYZ", "0", "1", "0", "A", "", "", ""});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_THAT(run.err, StartsWith("unitrate: load_unit_rate_data(\"XYZ\", 1, 0, 0) = -1: "));
+  EXPECT_THAT(run.err,
+              StartsWith("unitrate: UCE.DAT: load_unit_rate_data(\"XYZ\", 1, 0, 0) = -1: "));
 }
 
 TEST(ToolCommandLine, ADirectoryIsNamedAsSuch) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "support/fixture_file.h"
 #include "support/library_under_test.h"
 #include "support/scratch_dir.h"
@@ -94,43 +96,59 @@ TEST(ToolGet, AgreesWithTheLibrary) {
   }
 }
 
-TEST(ToolGet, AFailedLoadPrintsItsResultAndMeaning) {
+// A load that does not return 1 is an error: on standard error, naming
+// the file, the call, and why (the file's own tag, the reason it could not
+// be opened, ...), with nothing on standard output.
+TEST(ToolGet, AFailedLoadSaysWhyOnStandardError) {
   CurrentScratchDir dir;
   write_fixture();
+  ASSERT_EQ(::mkdir("adir", 0700), 0);
+  ASSERT_EQ(::mkdir("adir/UCE.DAT", 0700), 0);
+  ASSERT_EQ(::mkdir("empty", 0700), 0);
+  write_bytes("empty/UCE.DAT", "");
+  ASSERT_EQ(::mkdir("short", 0700), 0);
+  write_bytes("short/UCE.DAT", std::string("SMP\0M", 5));
+  ASSERT_EQ(::mkdir("bare", 0700), 0);
+  write_rate_file("bare/UCE.DAT", {"SMP", "MET"}, {});
+  ASSERT_EQ(::mkdir("nozero", 0700), 0);
+  write_rate_file("nozero/UCE.DAT", {"SMP", "MET"},
+                  {rate_record(3, 0, 1, {"A"}, "x", "", NONE, NONE)});
   const struct {
     std::vector<std::string> options;
-    std::string line;
+    std::string error;
   } cases[] = {
       {{"--tag", "XYZ"},
-       "load_unit_rate_data(\"XYZ\", 1, 0, 0) = -1: the file's tag is not the expected tag"},
-      {{"--tag", "SMP", "--metric", "0"},
-       "load_unit_rate_data(\"SMP\", 0, 0, 0) = -2: the file's unit system does not agree with "
-       "metric"},
-      {{"--tag", "SMP", "--mode", "2", "--dir", "/"},
-       "load_unit_rate_data(\"SMP\", 1, 2, 0) = 0: no UCE.DAT, an empty or too short file, or no "
-       "record after the header"},
+       "UCE.DAT: load_unit_rate_data(\"XYZ\", 1, 0, 0) = -1: the file's tag is \"SMP\", not the "
+       "expected tag"},
+      {{"--tag", "SMP", "--metric", "0", "-q"},
+       "UCE.DAT: load_unit_rate_data(\"SMP\", 0, 0, 0) = -2: the file's unit system is \"MET\" "
+       "(metric 0 takes any other)"},
+      {{"--tag", "SMP", "--dir", "no-such-dir"},
+       "no-such-dir/UCE.DAT: load_unit_rate_data(\"SMP\", 1, 0, 0) = 0: cannot open: No such "
+       "file or directory"},
+      {{"--tag", "SMP", "--dir", "adir"},
+       "adir/UCE.DAT: load_unit_rate_data(\"SMP\", 1, 0, 0) = 0: is a directory, not a file"},
+      {{"--tag", "SMP", "--dir", "empty"},
+       "empty/UCE.DAT: load_unit_rate_data(\"SMP\", 1, 0, 0) = 0: the file is empty"},
+      {{"--tag", "SMP", "--dir", "short"},
+       "short/UCE.DAT: load_unit_rate_data(\"SMP\", 1, 0, 0) = 0: the file ends before its "
+       "8-byte header (5 bytes)"},
+      {{"--tag", "SMP", "--dir", "bare"},
+       "bare/UCE.DAT: load_unit_rate_data(\"SMP\", 1, 0, 0) = 0: no record after the header"},
+      {{"--tag", "SMP", "--dir", "nozero", "--mode", "1"},
+       "nozero/UCE.DAT: load_unit_rate_data(\"SMP\", 1, 1, 0) = -3: mode 1 and no category 0 "
+       "in the store"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.error);
     std::vector<std::string> arguments{"get"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     for (const char* a : {"12", "4567", "3", "C30", "Slab", "M3", "150MM"}) arguments.push_back(a);
     const ToolRun run = run_tool(arguments);
     EXPECT_EQ(run.exit_status, 2);
-    EXPECT_THAT(lines_of(run.out), ElementsAre(c.line));
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(lines_of(run.err), ElementsAre("unitrate: " + c.error));
   }
-  write_rate_file(UNITRATE_FILE_NAME, {"SMP", "MET"},
-                  {rate_record(3, 0, 1, {"A"}, "x", "", NONE, NONE)});
-  const ToolRun run =
-      run_tool({"get", "--tag", "SMP", "--mode", "1", "3", "1", "0", "A", "", "", ""});
-  EXPECT_EQ(run.exit_status, 2);
-  EXPECT_THAT(lines_of(run.out), ElementsAre("load_unit_rate_data(\"SMP\", 1, 1, 0) = -3: mode 1 "
-                                             "and no category 0 in the store"));
-
-  const ToolRun no_dir =
-      run_tool({"get", "--dir", "no-such-dir", "--tag", "SMP", "3", "1", "0", "A", "", "", ""});
-  EXPECT_EQ(no_dir.exit_status, 2);
-  EXPECT_THAT(no_dir.err, StartsWith("unitrate: no-such-dir: cannot change to this directory"));
 }
 
 // The key's integers are decimal, as the tables read them: CLI11 on its

@@ -164,6 +164,14 @@ TEST(ToolQuery, JsonLinesInAndOutAndStandardInput) {
                   "\"selector2\":\"\",\"selector3\":\"\",\"selector4\":\"\",\"result\":0,"
                   "\"out_text\":null,\"out_code\":null,\"out_value1\":null,\"out_value2\":null}"));
 
+  // The rate file from standard input, the queries from a file.
+  write_bytes("q.csv", "category,code,subcategory,selector1\n12,4568,3,C30\n");
+  const ToolRun piped =
+      run_tool_on_input({"query", "-", "q.csv", "--tag", "SMP"}, read_bytes(UNITRATE_FILE_NAME));
+  ASSERT_EQ(piped.exit_status, 0) << piped.err;
+  EXPECT_THAT(lines_of(piped.out),
+              ElementsAre(StartsWith("category,"), "12,4568,3,C30,,,,5,,AB   ,,0.1"));
+
   // CSV from standard input, with no name and no format given.
   const ToolRun csv = run_tool_on_input({"query", UNITRATE_FILE_NAME, "--tag", "SMP"},
                                         "category,code,subcategory,selector1\n12,4568,3,C30\n");
@@ -266,11 +274,13 @@ TEST(ToolQuery, WhatStopsItExitsWithTwo) {
     std::string error;
   } cases[] = {
       {{"query", UNITRATE_FILE_NAME, "q.csv", "--tag", "XYZ"},
-       "unitrate: UCE.DAT: load_unit_rate_data(\"XYZ\", 1, 0, 0) = -1: the file's tag is not the "
-       "expected tag"},
+       "unitrate: UCE.DAT: load_unit_rate_data(\"XYZ\", 1, 0, 0) = -1: the file's tag is \"SMP\", "
+       "not the expected tag"},
       {{"query", UNITRATE_FILE_NAME, "q.csv", "--tag", "SMP", "--metric", "0"},
        "unitrate: UCE.DAT: load_unit_rate_data(\"SMP\", 0, 0, 0) = -2: the file's unit system "
-       "does not agree with metric"},
+       "is \"MET\" (metric 0 takes any other)"},
+      {{"query", "-", "-", "--tag", "SMP"},
+       "unitrate: the rate file and the query table cannot both be standard input (-)"},
       {{"query", UNITRATE_FILE_NAME, "q.csv", "--tag", "SMP", "--mode", "2"},
        "unitrate: UCE.DAT: load_unit_rate_data(\"SMP\", 1, 2, 0) = 1: "},
       {{"query", "missing.dat", "q.csv", "--tag", "SMP"},

@@ -1,6 +1,6 @@
-// The lookup's explanation: worked out on the tool's own store, it arrives
-// at the result that the shared library returns for the same query, and
-// says why in the words a maintainer acts on.
+// The lookup's explanation: worked out on the store that the tool loaded,
+// it arrives at the result that the shared library returns for the same
+// query, and says why in the words a maintainer acts on.
 #include "explain/lookup_explainer.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/store_load.h"
 #include "explain/visible_text.h"
 #include "support/fixture_file.h"
 #include "support/library_under_test.h"
@@ -181,7 +182,9 @@ TEST_P(ExplainAgreement, ArrivesAtTheLibrarysResultAndSaysWhy) {
   write_fixture();
   LibraryUnderTest library;
   ASSERT_EQ(library.load("SMP", 1, 0, 0), 1);
-  LookupExplainer explainer(UNITRATE_FILE_NAME, "SMP", 1, 0, 1);
+  const StoreLoad load = load_store(UNITRATE_FILE_NAME, "SMP", 1, 0);
+  ASSERT_EQ(load.result, 1);
+  LookupExplainer explainer(*load.store);
 
   Query query;
   query.category = c.category;
@@ -215,13 +218,6 @@ TEST_P(ExplainAgreement, ArrivesAtTheLibrarysResultAndSaysWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExplainAgreement, ::testing::ValuesIn(CASES), testing::CaseName());
-
-TEST(ExplainLoad, ATaggedLoadThatDiffersFromTheLibrarysIsAnError) {
-  CurrentScratchDir dir;
-  write_fixture();
-  EXPECT_THAT(tool_error_of([] { LookupExplainer("UCE.DAT", "SMP", 1, 0, -1); }),
-              HasSubstr("internal error: the tool's own load returned 1, the shared library's -1"));
-}
 
 TEST(VisibleText, ShowsWhatCannotBeSeen) {
   const struct {

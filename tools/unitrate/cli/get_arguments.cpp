@@ -26,8 +26,8 @@ CLI::Validator decimal_int32() {
 
 Command add_get_command(CLI::App& app) {
   auto options = std::make_shared<GetOptions>();
-  CLI::App* command =
-      app.add_subcommand("get", "Load UCE.DAT through the shared library and look one record up");
+  CLI::App* command = app.add_subcommand(
+      "get", "Load UCE.DAT with the library's loader and look one record up, as a host does");
   command->add_option("--dir", options->directory, "The directory holding UCE.DAT")
       ->capture_default_str();
   command->add_option("--tag", options->tag, "The expected tag")->required();
@@ -47,12 +47,12 @@ Command add_get_command(CLI::App& app) {
                      "Selector " + std::to_string(i + 1) + " (may be \"\")")
         ->required();
   }
-  command->add_flag("--explain", options->explain,
-                    "Say why the lookup gives what it gives (works it out on a second load)");
+  command->add_flag("--explain", options->explain, "Say why the lookup gives what it gives");
   add_quiet_option(command, options->quiet);
   command->footer(
-      "With --quiet only the outputs written are printed (and a failed load, on standard "
-      "error).\nExit status: 0 found with results, 1 not found or deleted, 2 the load failed.");
+      "A load that does not return 1 is reported on standard error, with why.\n"
+      "With --quiet only the outputs written are printed.\n"
+      "Exit status: 0 found with results, 1 not found or deleted, 2 the load failed.");
   return {command, [options] { return run_get(*options); }};
 }
 

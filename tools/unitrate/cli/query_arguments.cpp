@@ -12,8 +12,9 @@ Command add_query_command(CLI::App& app) {
   auto from = std::make_shared<std::string>();
   auto format = std::make_shared<std::string>("csv");
   CLI::App* command = app.add_subcommand(
-      "query", "Load a rate file once through the shared library and answer a table of lookups");
-  command->add_option("file", options->rate_file, "The rate file")->required();
+      "query", "Load a rate file once and answer a table of lookups, as the library does");
+  command->add_option("file", options->rate_file, "The rate file (any name; - for standard input)")
+      ->required();
   command
       ->add_option("queries", options->queries,
                    "The query table: CSV or JSON Lines with the columns category, code, "

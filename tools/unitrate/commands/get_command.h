@@ -17,11 +17,12 @@ struct GetOptions {
   bool quiet = false;  // only the outputs; a failed load on standard error
 };
 
-// `unitrate get`: loads UCE.DAT from the directory through the shared
-// library's load_unit_rate_data and looks one record up through its
-// get_unit_rate_data, printing each result with its meaning and every
-// output written. Returns 0 when a record with results was found, 1 for
-// a miss or a deletion, 2 when the load fails. With `explain`, then says
+// `unitrate get`: loads UCE.DAT from the directory with the library's
+// loader and looks one record up with its lookup, as a host's
+// load_unit_rate_data and get_unit_rate_data would, printing each call
+// with its result and meaning and every output written. Returns 0 when a
+// record with results was found, 1 for a miss or a deletion; a failed load
+// fails with its result and why (exit status 2). With `explain`, then says
 // why the lookup gives what it gives (see LookupExplainer).
 int run_get(const GetOptions& options);
 

@@ -5,8 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "commands/library_load.h"
-#include "commands/load_result_text.h"
+#include "commands/store_load.h"
 #include "explain/lookup_explainer.h"
 #include "formats/csv_stream_reader.h"
 #include "formats/json_lines_reader.h"
@@ -85,15 +84,19 @@ bool read_selector(std::string_view text, std::size_t column, long line, long pl
 // Answers the queries and writes the output rows.
 class QueryRun {
  public:
-  QueryRun(const QueryOptions& options, std::unique_ptr<LookupExplainer> explainer)
-      : options_(options), explainer_(std::move(explainer)), output_(options.output) {}
+  QueryRun(const QueryOptions& options, const RateStore& store,
+           std::unique_ptr<LookupExplainer> explainer)
+      : options_(options),
+        store_(store),
+        explainer_(std::move(explainer)),
+        output_(options.output) {}
 
   void start() {
     if (options_.format == TableFormat::csv) append_query_csv_header(output_.text(), explaining());
   }
 
   void answer(const Query& query) {
-    answer_query(query, answer_);
+    answer_query(store_, query, answer_);
     const std::string* explanation = nullptr;
     if (explaining()) {
       explanation_ = explainer_->explain_in_one_line(query, answer_.result);
@@ -113,6 +116,7 @@ class QueryRun {
   bool explaining() const { return explainer_ != nullptr; }
 
   const QueryOptions& options_;
+  const RateStore& store_;
   std::unique_ptr<LookupExplainer> explainer_;
   OutputBuffer output_;
   LookupAnswer answer_;
@@ -265,6 +269,9 @@ void read_json_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
 }  // namespace
 
 int run_query(const QueryOptions& options) {
+  if (options.rate_file == "-" && options.queries == "-") {
+    fail("the rate file and the query table cannot both be standard input (-)");
+  }
   refuse_output_over_input(options.output, options.rate_file, "query");
   refuse_output_over_input(options.output, options.queries, "query");
   StreamInput input(options.queries);
@@ -272,20 +279,17 @@ int run_query(const QueryOptions& options) {
                            : options.queries == "-" ? TableFormat::csv
                                                     : format_of_file_name(options.queries);
 
-  const int loaded =
-      load_through_library(options.rate_file, options.tag, options.metric, options.mode);
-  if (loaded != UNITRATE_LOAD_OK) {
-    fail(options.rate_file + ": load_unit_rate_data(" + json_quoted(options.tag) + ", " +
-         std::to_string(options.metric) + ", " + std::to_string(options.mode) +
-         ", 0) = " + std::to_string(loaded) + ": " + std::string(load_result_meaning(loaded)));
+  const StoreLoad load = load_store(options.rate_file, options.tag, options.metric, options.mode);
+  if (!load.open_error.empty()) fail(load.name + ": " + load.open_error);
+  if (!load.read_error.empty()) fail(load.read_error);
+  if (load.result != UNITRATE_LOAD_OK) {
+    fail(load.name + ": " + load_call_text(options.tag, options.metric, options.mode, load.result) +
+         ": " + load_outcome_text(load, options.metric));
   }
   std::unique_ptr<LookupExplainer> explainer;
-  if (options.explain) {
-    explainer = std::make_unique<LookupExplainer>(options.rate_file, options.tag, options.metric,
-                                                  options.mode, loaded);
-  }
+  if (options.explain) explainer = std::make_unique<LookupExplainer>(*load.store);
 
-  QueryRun run(options, std::move(explainer));
+  QueryRun run(options, *load.store, std::move(explainer));
   RowErrors errors(input.name());
   if (from == TableFormat::csv) {
     read_csv_queries(input, run, errors);

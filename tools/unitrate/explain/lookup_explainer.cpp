@@ -7,7 +7,6 @@
 
 #include "explain/store_reading.h"
 #include "explain/visible_text.h"
-#include "ratefile/load_rate_file.h"
 #include "store/rate_key.h"
 #include "store/rate_store.h"
 #include "store/trim_blanks.h"
@@ -75,25 +74,16 @@ struct LookupExplainer::KeyIndex {
   }
 };
 
-LookupExplainer::LookupExplainer(const std::string& path, const std::string& tag, int metric,
-                                 int mode, int library_result)
-    : store_(std::make_unique<RateStore>()) {
-  const int result = load_rate_file(*store_, path.c_str(), tag.c_str(), metric, mode, 0);
-  if (result != library_result) {
-    fail(path + ": internal error: the tool's own load returned " + std::to_string(result) +
-         ", the shared library's " + std::to_string(library_result) +
-         "; no explanation can be given");
-  }
-}
+LookupExplainer::LookupExplainer(const RateStore& store) : store_(store) {}
 
 LookupExplainer::~LookupExplainer() = default;
 
 const LookupExplainer::KeyIndex& LookupExplainer::index() {
   if (index_) return *index_;
   auto index = std::make_unique<KeyIndex>();
-  index->by_key.reserve(filed_record_count(*store_));
+  index->by_key.reserve(filed_record_count(store_));
   std::vector<Triple> triples;
-  for_each_filed_record(*store_, [&](std::size_t position, const RateRecord& r) {
+  for_each_filed_record(store_, [&](std::size_t position, const RateRecord& r) {
     index->by_key.push_back(
         {make_rate_key(r.category, r.subcategory, r.code), static_cast<std::uint32_t>(position)});
     triples.push_back(triple_of(r));
@@ -117,7 +107,7 @@ const LookupExplainer::KeyIndex& LookupExplainer::index() {
   return *index_;
 }
 
-Explanation LookupExplainer::explain(const Query& query, int library_result) {
+Explanation LookupExplainer::explain(const Query& query, int lookup_result) {
   Explanation out;
   const auto say = [&](std::string finding) {
     out.plain = false;
@@ -126,30 +116,29 @@ Explanation LookupExplainer::explain(const Query& query, int library_result) {
   const Triple wanted{query.category, query.subcategory, query.code};
   const auto check = [&](int result) {
     out.result = result;
-    if (result != library_result) {
+    if (result != lookup_result) {
       fail("internal error: the explanation of the lookup " + triple_text(wanted) + " gives " +
-           std::to_string(result) + ", but the shared library returned " +
-           std::to_string(library_result));
+           std::to_string(result) + ", but the lookup returned " + std::to_string(lookup_result));
     }
     return out;
   };
 
   // The lookup's first two steps: the category and the subcategory.
-  const bool known_category = store_categories(*store_).contains(query.category);
-  const bool known_subcategory = store_subcategories(*store_).contains(query.subcategory);
+  const bool known_category = store_categories(store_).contains(query.category);
+  const bool known_subcategory = store_subcategories(store_).contains(query.subcategory);
   if (!known_category) {
     say("category " + std::to_string(query.category) +
-        " is in no record (categories: " + set_list(store_categories(*store_)) + ")");
+        " is in no record (categories: " + set_list(store_categories(store_)) + ")");
   }
   if (!known_subcategory) {
     say("subcategory " + std::to_string(query.subcategory) +
-        " is in no record (subcategories: " + set_list(store_subcategories(*store_)) + ")");
+        " is in no record (subcategories: " + set_list(store_subcategories(store_)) + ")");
   }
   if (!known_category || !known_subcategory) return check(0);
 
   // The key and its records.
   const RateKey key = make_rate_key(query.category, query.subcategory, query.code);
-  key_records(*store_, key, records_);
+  key_records(store_, key, records_);
   if (records_.empty()) {
     say("no record has " + triple_text(wanted) + " (key " + std::to_string(key) + ")");
     const KeyIndex& keys = index();
@@ -317,8 +306,8 @@ Explanation LookupExplainer::explain(const Query& query, int library_result) {
   return check(found.status);
 }
 
-std::string LookupExplainer::explain_in_one_line(const Query& query, int library_result) {
-  const Explanation explanation = explain(query, library_result);
+std::string LookupExplainer::explain_in_one_line(const Query& query, int lookup_result) {
+  const Explanation explanation = explain(query, lookup_result);
   std::string line;
   if (explanation.plain) return line;
   for (const std::string& finding : explanation.findings) {

@@ -8,6 +8,7 @@
 #include "formats/json_text.h"
 #include "formats/number_text.h"
 #include "formats/reserved_text.h"
+#include "lookup/lookup_rate.h"
 #include "records/record_columns.h"
 
 namespace unitrate::tool {
@@ -85,11 +86,11 @@ bool is_ignored_rate_column(std::string_view name) {
   return name == STATUS_COLUMN || (find_column(name) && !find_query_column(name));
 }
 
-void answer_query(const Query& query, LookupAnswer& answer) {
+void answer_query(const RateStore& store, const Query& query, LookupAnswer& answer) {
   const auto& s = query.selectors;
-  answer.result = get_unit_rate_data(query.category, query.code, query.subcategory, s[0].c_str(),
-                                     s[1].c_str(), s[2].c_str(), s[3].c_str(), answer.text,
-                                     answer.code, &answer.value1, &answer.value2);
+  answer.result = lookup_rate(store, query.category, query.code, query.subcategory, s[0].c_str(),
+                              s[1].c_str(), s[2].c_str(), s[3].c_str(), answer.text, answer.code,
+                              &answer.value1, &answer.value2);
 }
 
 void append_answer_csv(std::string& out, const LookupAnswer& answer) {

@@ -9,6 +9,10 @@
 
 #include "unitrate.h"
 
+namespace unitrate {
+struct RateStore;
+}
+
 namespace unitrate::tool {
 
 // The columns of a query table, in the order of get_unit_rate_data's
@@ -36,7 +40,7 @@ struct Query {
   std::array<std::string, 4> selectors;
 };
 
-// What one get_unit_rate_data call returned and wrote.
+// What one lookup returned and wrote, as get_unit_rate_data would.
 struct LookupAnswer {
   int result = 0;
   char text[UNITRATE_TEXT_BUFFER_SIZE] = {};
@@ -45,8 +49,9 @@ struct LookupAnswer {
   float value2 = 0;
 };
 
-// Asks the shared library's get_unit_rate_data.
-void answer_query(const Query& query, LookupAnswer& answer);
+// Looks the query up in `store` with the lookup that get_unit_rate_data
+// runs (lookup_rate).
+void answer_query(const RateStore& store, const Query& query, LookupAnswer& answer);
 
 // The output table: the query's columns, "result", then "out_text",
 // "out_code", "out_value1" and "out_value2", empty (CSV) or null (JSON)

@@ -11,7 +11,6 @@
 #  include <fcntl.h>
 #  include <sys/stat.h>
 #  include <unistd.h>
-#  include <cstdlib>
 #endif
 
 namespace unitrate::tool {
@@ -138,27 +137,6 @@ std::error_code remove_file(const std::string& path) {
   return DeleteFileW(name.c_str()) ? std::error_code{} : last_windows_error();
 }
 
-std::error_code make_temporary_directory(const std::string& parent, const std::string& prefix,
-                                         std::string& made) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string pattern = parent + "\\" + prefix + "XXXXXX";
-    if (_mktemp_s(pattern.data(), pattern.size() + 1) != 0) return errno_error();
-    if (CreateDirectoryW(wide_name(pattern).c_str(), nullptr)) {
-      made = pattern;
-      return {};
-    }
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return last_windows_error();
-  }
-  return windows_error(ERROR_ALREADY_EXISTS);
-}
-
-std::error_code link_file(const std::string& target, const std::string& link) {
-  const std::wstring from = wide_name(target);
-  const std::wstring to = wide_name(link);
-  if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) return {};
-  return CopyFileW(from.c_str(), to.c_str(), TRUE) ? std::error_code{} : last_windows_error();
-}
-
 std::error_code last_system_error() { return last_windows_error(); }
 
 #else
@@ -197,18 +175,6 @@ std::error_code rename_replacing(const std::string& from, const std::string& to)
 
 std::error_code remove_file(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? std::error_code{} : errno_error();
-}
-
-std::error_code make_temporary_directory(const std::string& parent, const std::string& prefix,
-                                         std::string& made) {
-  std::string pattern = parent + "/" + prefix + "XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) return errno_error();
-  made = pattern;
-  return {};
-}
-
-std::error_code link_file(const std::string& target, const std::string& link) {
-  return ::symlink(target.c_str(), link.c_str()) == 0 ? std::error_code{} : errno_error();
 }
 
 std::error_code last_system_error() { return errno_error(); }

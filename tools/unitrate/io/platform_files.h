@@ -45,16 +45,6 @@ std::error_code rename_replacing(const std::string& from, const std::string& to)
 // Removes the file at `path`, a read-only one too (unlink).
 std::error_code remove_file(const std::string& path);
 
-// Makes a new directory in `parent` whose name begins with `prefix` and
-// ends in six random characters (mkdtemp), and names it in `made`.
-std::error_code make_temporary_directory(const std::string& parent, const std::string& prefix,
-                                         std::string& made);
-
-// Makes `link` another name of the existing file `target`: a symbolic
-// link. Windows lets only privileged users make those, so there it is a
-// hard link, or where that cannot be (another volume) a copy.
-std::error_code link_file(const std::string& target, const std::string& link);
-
 // Why the operating system's last call failed: errno, or on Windows
 // GetLastError, which the system's own calls (CreateFile and the like)
 // set where the C runtime sets errno.
