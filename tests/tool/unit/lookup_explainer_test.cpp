@@ -219,6 +219,30 @@ TEST_P(ExplainAgreement, ArrivesAtTheLibrarysResultAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExplainAgreement, ::testing::ValuesIn(CASES), testing::CaseName());
 
+// A key that many triples share (category i, subcategory -10 i): the
+// finding names the first few and counts them, rather than listing all.
+TEST(ExplainKey, SharedByManyTriplesNamesTheFirstAndCountsThem) {
+  CurrentScratchDir dir;
+  std::vector<RateFileRecord> records;
+  for (int i = 0; i < 8; ++i) {
+    records.push_back(rate_record(i, -10 * i, 5, {"S"}, "R", "", 1.0F, NONE));
+  }
+  write_rate_file(UNITRATE_FILE_NAME, {"SMP", "MET"}, records);
+  const StoreLoad load = load_store(UNITRATE_FILE_NAME, "SMP", 1, 0);
+  ASSERT_EQ(load.result, 1);
+  LookupExplainer explainer(*load.store);
+  Query query;
+  query.code = 5;
+  query.selectors[0] = "T";
+  const Explanation explanation = explainer.explain(query, 0);
+  EXPECT_THAT(
+      explanation.findings,
+      ::testing::Contains(::testing::AllOf(
+          HasSubstr("is shared with category 1, subcategory -10, code 5 (first record 1); "),
+          HasSubstr("category 5, subcategory -50, code 5 (first record 5); ... (7 other "
+                    "triples in all): a lookup by either triple"))));
+}
+
 TEST(VisibleText, ShowsWhatCannotBeSeen) {
   const struct {
     std::string bytes;

@@ -11,6 +11,7 @@
 #include "commands/load_result_text.h"
 #include "commands/trial_load.h"
 #include "formats/json_text.h"
+#include "formats/value_list.h"
 #include "io/progress_line.h"
 #include "io/rate_file_reader.h"
 #include "io/spooled_input.h"
@@ -29,20 +30,8 @@ std::string counted(std::size_t n, const std::string& singular, const std::strin
   return std::to_string(n) + " " + (n == 1 ? singular : plural.empty() ? singular + "s" : plural);
 }
 
-// The values in ascending order, the first 20 of them.
-std::string value_list(const std::set<std::int32_t>& values) {
-  constexpr std::size_t shown = 20;
-  std::string text;
-  std::size_t n = 0;
-  for (const std::int32_t value : values) {
-    if (n == shown) {
-      text += ", ...";
-      break;
-    }
-    text += (n++ == 0 ? "" : ", ") + std::to_string(value);
-  }
-  return text;
-}
+// How many categories and subcategories the summary names.
+constexpr std::size_t VALUES_SHOWN = 20;
 
 // What loads of the file give in modes 0, 1 and 2.
 struct LoadResults {
@@ -174,9 +163,9 @@ int check_input(const CheckOptions& options) {
   }
   report.summary(counted(count, "record") + ", " + counted(tally.triples_of_key.size(), "key") +
                  ", " + counted(tally.categories.size(), "category", "categories") + " (" +
-                 value_list(tally.categories) + "), " +
+                 value_list(tally.categories, VALUES_SHOWN) + "), " +
                  counted(tally.subcategories.size(), "subcategory", "subcategories") + " (" +
-                 value_list(tally.subcategories) + ")");
+                 value_list(tally.subcategories, VALUES_SHOWN) + ")");
   if (!statuses.empty()) report.summary(statuses);
   report.summary(counted(report.errors(), "error") + ", " + counted(report.warnings(), "warning"));
   if (report.hidden_warnings() > 0 || report.hidden_notes() > 0) {

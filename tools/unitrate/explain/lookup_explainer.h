@@ -14,6 +14,8 @@ struct RateStore;
 
 namespace unitrate::tool {
 
+struct FiledKeys;
+
 // Why a lookup gives what it gives, in terms a maintainer of the rate file
 // can act on. The lookup is worked out step by step on the store that the
 // tool's lookups read, as the library's lookup takes its steps; the result
@@ -41,12 +43,13 @@ class LookupExplainer {
   std::string explain_in_one_line(const Query& query, int lookup_result);
 
  private:
-  struct KeyIndex;
-  const KeyIndex& index();
+  const FiledKeys& keys();  // built on first use
 
   const RateStore& store_;
-  std::unique_ptr<KeyIndex> index_;  // built on first use
-  std::vector<RateRecord> records_;  // a key's records, kept between calls
+  std::unique_ptr<FiledKeys> keys_;
+  // A key's records and their numbers in the file, kept between calls.
+  std::vector<RateRecord> records_;
+  std::vector<std::uint32_t> positions_;
 };
 
 }  // namespace unitrate::tool
