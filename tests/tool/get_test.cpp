@@ -4,10 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "support/fixture_file.h"
 #include "support/library_under_test.h"
@@ -102,15 +101,15 @@ TEST(ToolGet, AgreesWithTheLibrary) {
 TEST(ToolGet, AFailedLoadSaysWhyOnStandardError) {
   CurrentScratchDir dir;
   write_fixture();
-  ASSERT_EQ(::mkdir("adir", 0700), 0);
-  ASSERT_EQ(::mkdir("adir/UCE.DAT", 0700), 0);
-  ASSERT_EQ(::mkdir("empty", 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("adir"));
+  ASSERT_TRUE(std::filesystem::create_directory("adir/UCE.DAT"));
+  ASSERT_TRUE(std::filesystem::create_directory("empty"));
   write_bytes("empty/UCE.DAT", "");
-  ASSERT_EQ(::mkdir("short", 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("short"));
   write_bytes("short/UCE.DAT", std::string("SMP\0M", 5));
-  ASSERT_EQ(::mkdir("bare", 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("bare"));
   write_rate_file("bare/UCE.DAT", {"SMP", "MET"}, {});
-  ASSERT_EQ(::mkdir("nozero", 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("nozero"));
   write_rate_file("nozero/UCE.DAT", {"SMP", "MET"},
                   {rate_record(3, 0, 1, {"A"}, "x", "", NONE, NONE)});
   const struct {
@@ -187,6 +186,51 @@ TEST(ToolGet, ExplainSaysWhyAfterTheLookup) {
       {"get", "--explain", "--tag", "SMP", "12", "4567", "3", "C30", "Slab", "M3", "150MM\t"});
   EXPECT_EQ(hit.exit_status, 0) << hit.err;
   EXPECT_EQ(lines_of(hit.out).back(), "explain: record 0 is found: status 15");
+}
+
+// Texts are shown in one form everywhere: a byte that is not UTF-8 as \xNN
+// in the call, in the outputs and in the explanation alike.
+TEST(ToolGet, ShowsTextsInOneForm) {
+  CurrentScratchDir dir;
+  write_rate_file(UNITRATE_FILE_NAME, {"SMP", "MET"},
+                  {rate_record(1, 0, 2, {"A\xe9"}, "caf\xe9", "", NONE, NONE)});
+  for (const char* selector : {"A\xe9", "B\xe9"}) {
+    const ToolRun run =
+        run_tool({"get", "--explain", "--tag", "SMP", "1", "2", "0", selector, "", "", ""});
+    SCOPED_TRACE(run.out);
+    EXPECT_THAT(run.out, HasSubstr("get_unit_rate_data(1, 2, 0, \"" + std::string(selector, 1) +
+                                   "\\xe9\", \"\", \"\", \"\") = "));
+    EXPECT_THAT(run.out, ::testing::Not(HasSubstr("\\udc")));
+    if (selector[0] == 'A') {
+      EXPECT_THAT(run.out, HasSubstr("out_text   \"caf\\xe9" + std::string(24, ' ') + "\"\n"));
+    } else {
+      EXPECT_THAT(run.out, HasSubstr("selector1 stored \"A\\xe9\", given \"B\\xe9\""));
+    }
+  }
+}
+
+// A lookup that finds nothing, but would with two of its integers swapped
+// (a key written in a dump's order: category, subcategory, code).
+TEST(ToolGet, SaysWhenSwappedKeyArgumentsWouldFindARecord) {
+  CurrentScratchDir dir;
+  write_fixture();
+  const std::string hint =
+      "swapping code and subcategory finds a record: category 12, code 4567, subcategory 3 gives "
+      "15 (the arguments come in the order category, code, subcategory)";
+  const std::vector<std::string> key = {"12", "3", "4567", "C30", "Slab", "M3", "150MM"};
+  std::vector<std::string> plain{"get", "--tag", "SMP", "--"};
+  plain.insert(plain.end(), key.begin(), key.end());
+  ToolRun run = run_tool(plain);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(lines_of(run.out).back(), "hint: " + hint);
+  std::vector<std::string> explained{"get", "--explain", "--tag", "SMP", "--"};
+  explained.insert(explained.end(), key.begin(), key.end());
+  run = run_tool(explained);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(lines_of(run.out).back(), "explain: " + hint);
+  // No hint where no swap finds anything.
+  run = run_tool({"get", "--tag", "SMP", "12", "4567", "3", "C99", "", "", ""});
+  EXPECT_THAT(run.out, ::testing::Not(HasSubstr("swapping")));
 }
 
 }  // namespace

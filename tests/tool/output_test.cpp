@@ -369,6 +369,7 @@ TEST(ToolOutput, StandardOutputThatTakesNothingIsAnError) {
       {"dump", "UCE.DAT"},
       {"diff", "UCE.DAT", "S.DAT"},
       {"query", "UCE.DAT", "q.csv", "--tag", "R"},
+      {"get", "--tag", "R", "1", "3", "2", "''", "''", "''", "''"},
   };
   for (const auto& arguments : commands) {
     SCOPED_TRACE(arguments.front());

@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <string>
 
 #include "commands/load_result_text.h"
 #include "commands/store_load.h"
+#include "explain/key_order_hint.h"
 #include "explain/lookup_explainer.h"
 #include "explain/visible_text.h"
 #include "formats/number_text.h"
 #include "formats/query_table.h"
+#include "io/output_buffer.h"
 #include "tool_error.h"
 #include "unitrate.h"
 
@@ -36,10 +39,10 @@ int run_get(const GetOptions& options) {
     const std::string outcome = load_outcome_text(load, options.metric);
     fail(load.name + ": " + load_line + ": " + outcome);
   }
-  if (!options.quiet) {
-    std::printf("%s: %s\n", load_line.c_str(),
-                std::string(load_result_meaning(load.result)).c_str());
-  }
+  OutputBuffer output(stdout);
+  std::string& out = output.text();
+  if (!options.quiet)
+    out += load_line + ": " + std::string(load_result_meaning(load.result)) + "\n";
 
   Query query;
   query.category = options.category;
@@ -50,31 +53,33 @@ int run_get(const GetOptions& options) {
   answer_query(*load.store, query, answer);
   const int result = answer.result;
   if (!options.quiet) {
-    const auto& s = query.selectors;
-    std::printf("get_unit_rate_data(%d, %d, %d, %s, %s, %s, %s) = %d: %s\n", options.category,
-                options.code, options.subcategory, visible_text(s[0]).c_str(),
-                visible_text(s[1]).c_str(), visible_text(s[2]).c_str(), visible_text(s[3]).c_str(),
-                result, lookup_result_meaning(result).c_str());
+    out += "get_unit_rate_data(" + std::to_string(query.category) + ", " +
+           std::to_string(query.code) + ", " + std::to_string(query.subcategory);
+    for (const std::string& selector : query.selectors) out += ", " + visible_text(selector);
+    out += ") = " + std::to_string(result) + ": " + lookup_result_meaning(result) + "\n";
   }
   // The texts as written, padding included.
   if (answer_wrote(answer, UNITRATE_HAS_RESULT_TEXT)) {
-    std::printf("out_text   %s\n", visible_text(answer_text(answer)).c_str());
+    out += "out_text   " + visible_text(answer_text(answer)) + "\n";
   }
   if (answer_wrote(answer, UNITRATE_HAS_RESULT_CODE)) {
-    std::printf("out_code   %s\n", visible_text(answer_code(answer)).c_str());
+    out += "out_code   " + visible_text(answer_code(answer)) + "\n";
   }
   if (answer_wrote(answer, UNITRATE_HAS_VALUE1)) {
-    std::printf("out_value1 %s\n", format_value(answer.value1).c_str());
+    out += "out_value1 " + format_value(answer.value1) + "\n";
   }
   if (answer_wrote(answer, UNITRATE_HAS_VALUE2)) {
-    std::printf("out_value2 %s\n", format_value(answer.value2).c_str());
+    out += "out_value2 " + format_value(answer.value2) + "\n";
   }
   if (options.explain) {
     LookupExplainer explainer(*load.store);
     for (const std::string& finding : explainer.explain(query, result).findings) {
-      std::printf("explain: %s\n", finding.c_str());
+      out += "explain: " + finding + "\n";
     }
+  } else if (result == 0 && !options.quiet) {
+    if (const auto hint = key_order_hint(*load.store, query)) out += "hint: " + *hint + "\n";
   }
+  output.flush();
   return result > 0 ? 0 : 1;
 }
 

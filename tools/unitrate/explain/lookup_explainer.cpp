@@ -6,6 +6,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "explain/key_order_hint.h"
 #include "explain/store_reading.h"
 #include "explain/visible_text.h"
 #include "formats/value_list.h"
@@ -354,6 +355,11 @@ const FiledKeys& LookupExplainer::keys() {
 Explanation LookupExplainer::explain(const Query& query, int lookup_result) {
   Explanation out;
   Findings findings(out);
+  // A miss whose key arguments, swapped, would find a record.
+  const auto miss = [&] {
+    if (const auto hint = key_order_hint(store_, query)) findings.say(*hint);
+    return 0;
+  };
   const auto verdict = [&](int result) {
     out.result = result;
     if (result != lookup_result) {
@@ -364,12 +370,12 @@ Explanation LookupExplainer::explain(const Query& query, int lookup_result) {
     return out;
   };
 
-  if (explain_unknown_values(store_, query, findings)) return verdict(0);
+  if (explain_unknown_values(store_, query, findings)) return verdict(miss());
   const RateKey key = make_rate_key(query.category, query.subcategory, query.code);
   key_records(store_, key, records_);
   if (records_.empty()) {
     explain_missing_key(keys(), query, key, findings);
-    return verdict(0);
+    return verdict(miss());
   }
 
   keys().positions(key, positions_);
@@ -386,7 +392,7 @@ Explanation LookupExplainer::explain(const Query& query, int lookup_result) {
   const KeyFindings key_findings{query, key, records_, positions_, given, walk};
   if (walk.first_match == KeyWalk::NONE) {
     key_findings.explain_no_match(findings);
-    return verdict(0);
+    return verdict(miss());
   }
   return verdict(key_findings.explain_found(findings));
 }
