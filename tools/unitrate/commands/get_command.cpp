@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -21,9 +20,11 @@ namespace unitrate::tool {
 
 namespace {
 
+// DIR/UCE.DAT, as the user wrote DIR (on Windows too, which takes '/').
 std::string rate_file_in(const std::string& directory) {
   if (directory == ".") return UNITRATE_FILE_NAME;
-  return (std::filesystem::path(directory) / UNITRATE_FILE_NAME).string();
+  const bool ends_in_separator = directory.ends_with('/') || directory.ends_with('\\');
+  return directory + (ends_in_separator ? "" : "/") + UNITRATE_FILE_NAME;
 }
 
 }  // namespace
@@ -41,8 +42,9 @@ int run_get(const GetOptions& options) {
   }
   OutputBuffer output(stdout);
   std::string& out = output.text();
-  if (!options.quiet)
+  if (!options.quiet) {
     out += load_line + ": " + std::string(load_result_meaning(load.result)) + "\n";
+  }
 
   Query query;
   query.category = options.category;
