@@ -31,6 +31,25 @@ TEST(ToolCommandLine, HelpNamesEveryCommandAndTheEscape) {
   EXPECT_THAT(run.out, HasSubstr("{\"hex\":\"636166ff\"}"));
 }
 
+// The top-level help's exit status 1 names every command that gives it,
+// as the command's own help says.
+TEST(ToolCommandLine, HelpsExitStatusOneNamesEveryCommandThatGivesIt) {
+  const auto exit_status_text = [](const std::string& help) {
+    const std::size_t at = help.find("Exit status:");
+    return at == std::string::npos ? std::string() : help.substr(at);
+  };
+  const std::string top = exit_status_text(run_tool({"--help"}).out);
+  const std::string ones = top.substr(0, top.find("; 2 "));
+  for (const char* command : {"build", "dump", "check", "stats", "get", "query", "diff"}) {
+    SCOPED_TRACE(command);
+    const std::string own = exit_status_text(run_tool({command, "--help"}).out);
+    if (own == top) continue;  // no exit status of its own
+    const bool gives_one =
+        own.find(", 1 ") != std::string::npos || own.find("; 1 ") != std::string::npos;
+    EXPECT_EQ(ones.find(command) != std::string::npos, gives_one) << ones;
+  }
+}
+
 TEST(ToolCommandLine, VersionUnderBothNames) {
   for (const char* flag : {"-V", "--version"}) {
     const ToolRun run = run_tool({flag});

@@ -37,8 +37,9 @@ int run(int argc, char** argv) {
   app.footer(
       "Run 'unitrate help COMMAND' or 'unitrate COMMAND --help' for a command's options.\n"
       "Every command takes -q/--quiet (errors only); - names standard input or output.\n"
-      "Exit status: 0 success; 1 check found warnings only, get found nothing, or diff\n"
-      "found differences; 2 an error (messages on standard error, one line each);\n"
+      "Exit status: 0 success; 1 check found warnings only, get found nothing, query\n"
+      "found errors in some rows, or diff found differences; 2 an error (messages on\n"
+      "standard error, one line each);\n"
       "128+N when ended by signal N (SIGINT, SIGTERM, SIGHUP), the file being replaced\n"
       "left as it was.");
   const std::vector<Command> commands = unitrate::tool::add_all_commands(app);
