@@ -50,7 +50,7 @@ cases=(
   'unitrate dump --format=|csv json'
   'unitrate dump --format=c|csv'
   'unitrate build rates.csv --format |csv json'
-  'unitrate build --|--format --from --help --max-errors --output --quiet --tag --units'
+  'unitrate build --|--delimiter --format --from --help --max-errors --output --quiet --tag --units'
   'unitrate build --from |csv json'
   'unitrate build --u|--units'
   'unitrate build --units |MET'

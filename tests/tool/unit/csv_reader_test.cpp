@@ -44,6 +44,8 @@ const CsvCase CSV_CASES[] = {
      "\"x\r\ny\",z\nw\n",
      {"1: x\r\ny@1:1|z@2:4", "3: w@3:1"}},
     {"lone CR is a byte of the field", "a\rb,c\r\n", {"1: a\rb@1:1|c@1:5"}},
+    {"CR alone ends lines where no LF comes", "a,b\r\r1,\"x\ry\"\r2",
+     {"1: a@1:1|b@1:3", "3: 1@3:1|x\ry@3:3", "5: 2@5:1"}},
     {"blanks are kept", " a ,\tb\t\n", {"1:  a @1:1|\tb\t@1:5"}},
     {"quoted field at the end of the data", "a,\"b\"", {"1: a@1:1|b@1:3"}},
     {"bytes as they are", "\xFF\x00,\xC3\xA9\n"s, {"1: \xFF\x00@1:1|\xC3\xA9@1:4"s}},

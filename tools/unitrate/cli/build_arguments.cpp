@@ -11,6 +11,7 @@ namespace unitrate::tool {
 Command add_build_command(CLI::App& app) {
   auto options = std::make_shared<BuildOptions>();
   auto from = std::make_shared<std::string>();
+  auto delimiter = std::make_shared<std::string>(",");
   CLI::App* command =
       app.add_subcommand("build", "Write a rate file from a CSV or JSON Lines table");
   add_input_argument(command, "table", options->input,
@@ -27,14 +28,26 @@ Command add_build_command(CLI::App& app) {
                    "csv or json: the table's format (default: by its name; csv for -)")
       ->check(CLI::IsMember({"csv", "json"}));
   command
+      ->add_option("--delimiter", *delimiter,
+                   "What separates a CSV table's fields: one character (, ; | ...) or tab")
+      ->check([](const std::string& text) -> std::string {
+        if (text == "tab") return {};
+        if (text.size() != 1 || text == "\"" || text == "\r" || text == "\n") {
+          return "the delimiter is one character other than a quote or a line break, or tab";
+        }
+        return {};
+      })
+      ->capture_default_str();
+  command
       ->add_option("--max-errors", options->max_errors,
                    "Give the table up after this many errors (each is reported)")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
   add_quiet_option(command, options->quiet);
   command->footer(TABLE_NOTES);
-  return {command, [options, from] {
+  return {command, [options, from, delimiter] {
             if (!from->empty()) options->format = table_format_named(*from);
+            options->delimiter = *delimiter == "tab" ? '\t' : delimiter->front();
             return run_build(*options);
           }};
 }

@@ -93,7 +93,7 @@ int run_build(const BuildOptions& options) {
   // the output is never committed.
   ProgressLine progress("build " + input.name(), !options.quiet);
   InputErrors errors(input.name(), options.max_errors, progress);
-  RateTableReader table(input, format, errors);
+  RateTableReader table(input, format, errors, options.delimiter);
   // The table's header comes before its first record.
   RateFileRecord record;
   bool more = table.next(record);

@@ -16,6 +16,7 @@ struct BuildOptions {
   std::optional<std::string> tag;
   std::optional<std::string> units;
   std::optional<TableFormat> format;  // from the input's name when not given
+  char delimiter = ',';               // between a CSV table's fields
   long max_errors = 20;               // the input is given up after this many errors
   bool quiet = false;
 };

@@ -10,14 +10,21 @@ namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-// The length of the line break at `i` (1 for LF, 2 for CRLF), or 0.
-std::size_t line_break_at(std::string_view data, std::size_t i) {
-  if (data[i] == '\n') return 1;
-  if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') return 2;
-  return 0;
-}
+// How far into the input a line feed is looked for, to tell a table with
+// carriage returns alone for line ends.
+constexpr std::size_t LINE_END_LOOKAHEAD = std::size_t{64} * 1024;
 
 }  // namespace
+
+// The length of the line break at `i` (1 for LF or a lone CR, 2 for
+// CRLF), or 0.
+std::size_t CsvStreamReader::line_break_at(std::string_view data, std::size_t i) const {
+  if (data[i] == '\r') {
+    if (i + 1 < data.size() && data[i + 1] == '\n') return 2;
+    return line_end_ == '\r' ? 1 : 0;
+  }
+  return data[i] == '\n' && line_end_ == '\n' ? 1 : 0;
+}
 
 std::optional<CsvRowProblem> row_width_problem(const CsvRowView& row, std::size_t header_width) {
   const std::size_t width = row.fields.size();
@@ -39,6 +46,15 @@ bool CsvStreamReader::next(CsvRowView& row) {
     while (input_.buffered().size() < BYTE_ORDER_MARK.size() && input_.read_more()) {
     }
     if (input_.buffered().starts_with(BYTE_ORDER_MARK)) input_.consume(BYTE_ORDER_MARK.size());
+    // Lines that end in a carriage return alone, as old spreadsheets
+    // write them: no line feed in the first lines, and a carriage return.
+    while (input_.buffered().find('\n') == std::string_view::npos &&
+           input_.buffered().size() < LINE_END_LOOKAHEAD && input_.read_more()) {
+    }
+    const std::string_view start = input_.buffered().substr(0, LINE_END_LOOKAHEAD);
+    if (start.find('\n') == std::string_view::npos && start.find('\r') != std::string_view::npos) {
+      line_end_ = '\r';
+    }
   }
   reset_row();
   for (;;) {
@@ -133,7 +149,7 @@ CsvStreamReader::Scan CsvStreamReader::skip_before_row(std::string_view data, Cs
 }
 
 CsvStreamReader::Scan CsvStreamReader::skip_comment(std::string_view data) {
-  const std::size_t feed = data.find('\n', pos_);
+  const std::size_t feed = data.find(line_end_, pos_);
   if (feed == std::string_view::npos && !ended_) {
     pos_ = data.size();
     return Scan::need_more;
@@ -189,7 +205,7 @@ CsvStreamReader::Scan CsvStreamReader::scan_unquoted(std::string_view data, CsvR
       break;
     }
     const char c = data[pos_];
-    if (c == delimiter_ || c == '\n') break;
+    if (c == delimiter_ || line_break_at(data, pos_) == 1) break;
     if (c == '\r') {
       if (pos_ + 1 == data.size() && !ended_) return Scan::need_more;
       if (line_break_at(data, pos_) == 2) break;
@@ -211,9 +227,9 @@ CsvStreamReader::Scan CsvStreamReader::scan_quoted(std::string_view data, CsvRow
     const std::size_t quote = std::min(data.find('"', pos_), data.size());
     const std::string_view chunk = data.substr(pos_, quote - pos_);
     if (keep) text.append(chunk);
-    if (const auto feeds = std::count(chunk.begin(), chunk.end(), '\n'); feeds > 0) {
+    if (const auto feeds = std::count(chunk.begin(), chunk.end(), line_end_); feeds > 0) {
       line_ += static_cast<long>(feeds);
-      line_start_ = pos_ + chunk.rfind('\n') + 1;
+      line_start_ = pos_ + chunk.rfind(line_end_) + 1;
     }
     pos_ = quote;
     if (pos_ == data.size()) break;
@@ -258,7 +274,7 @@ CsvStreamReader::Scan CsvStreamReader::end_field(std::string_view data, CsvRowVi
 }
 
 CsvStreamReader::Scan CsvStreamReader::skip_line_rest(std::string_view data, CsvRowView& row) {
-  const std::size_t feed = data.find('\n', pos_);
+  const std::size_t feed = data.find(line_end_, pos_);
   if (feed == std::string_view::npos) {
     pos_ = data.size();
     if (!ended_) return Scan::need_more;

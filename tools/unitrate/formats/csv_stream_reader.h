@@ -38,9 +38,10 @@ struct CsvRowProblem {
 };
 std::optional<CsvRowProblem> row_width_problem(const CsvRowView& row, std::size_t header_width);
 
-// Reads CSV (RFC 4180: CRLF or LF, quoted fields with doubled quotes and
-// line breaks, a leading byte order mark, empty lines and '#' comment
-// lines before the first row skipped) row by row from a stream, without
+// Reads CSV (RFC 4180: CRLF or LF, or CR alone when no line feed comes in
+// the first 64 KiB; quoted fields with doubled quotes and line breaks, a
+// leading byte order mark, empty lines and '#' comment lines before the
+// first row skipped) row by row from a stream, without
 // allocating per row once the first rows have been read: unquoted fields
 // are views into the input's buffer, quoted ones are decoded into buffers
 // kept from row to row. Each byte is scanned once, however many reads a
@@ -85,6 +86,7 @@ class CsvStreamReader {
   Scan skip_line_rest(std::string_view data, CsvRowView& row);
   Scan end_row(std::string_view data, CsvRowView& row);
   long column_at(std::size_t at) const;
+  std::size_t line_break_at(std::string_view data, std::size_t i) const;
   static void set_error(CsvRowView& row, long line, long column, std::string message);
   void check_size(CsvRowView& row);
   void drop_scanned();
@@ -96,7 +98,8 @@ class CsvStreamReader {
   bool started_ = false;
   bool ended_ = false;
   bool first_row_seen_ = false;
-  long next_line_ = 1;  // the line the next row's scan starts on
+  char line_end_ = '\n';  // '\r' for a table whose lines end in CR alone
+  long next_line_ = 1;    // the line the next row's scan starts on
   std::function<void(long, std::string_view)> comment_handler_;
   std::size_t comment_start_ = 0;
   bool comment_dropped_ = false;

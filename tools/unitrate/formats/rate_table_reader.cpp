@@ -1,6 +1,7 @@
 #include "formats/rate_table_reader.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "formats/json_scanner.h"
 #include "formats/json_text.h"
@@ -17,6 +18,35 @@ namespace {
 
 constexpr std::size_t IGNORED = COLUMN_COUNT;  // a column that is not a field
 constexpr std::size_t STATUS = COLUMN_COUNT + 1;
+constexpr std::size_t UNNAMED = COLUMN_COUNT + 2;  // a blank name: its fields must be blank
+
+// A column's name as the header row gives it, in any case ("Category").
+std::string lower_case(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// What an unknown column's name says of the table: names joined by
+// another separator.
+std::string unknown_column_hint(std::string_view name, char delimiter) {
+  if (delimiter != ';' && name.find(';') != std::string_view::npos) {
+    return " (the header holds ';': a table separated by semicolons needs --delimiter ';')";
+  }
+  if (delimiter != '\t' && name.find('\t') != std::string_view::npos) {
+    return " (the header holds tabs: a table separated by tabs needs --delimiter tab)";
+  }
+  return {};
+}
+
+// Whether every field of a row is blank: an empty row that spreadsheets
+// write, which holds no record.
+bool is_blank_row(const CsvRowView& row) {
+  for (const std::string_view field : row.fields) {
+    if (!trim_blanks(field).empty()) return false;
+  }
+  return true;
+}
 
 // Rows whose status disagrees are reported up to this many; the rest are
 // counted.
@@ -38,8 +68,14 @@ std::string place(std::string_view file, long line, long column) {
 
 }  // namespace
 
-RateTableReader::RateTableReader(StreamInput& input, TableFormat format, InputErrors& errors)
-    : input_(input), format_(format), errors_(errors), csv_(input), json_lines_(input) {
+RateTableReader::RateTableReader(StreamInput& input, TableFormat format, InputErrors& errors,
+                                 char delimiter)
+    : input_(input),
+      format_(format),
+      errors_(errors),
+      delimiter_(delimiter),
+      csv_(input, delimiter),
+      json_lines_(input) {
   csv_.on_comment([this](long line, std::string_view text) { read_header_comment(line, text); });
 }
 
@@ -137,9 +173,14 @@ bool RateTableReader::read_csv_header() {
   bool usable = true;
   for (std::size_t f = 0; f < row_.fields.size(); ++f) {
     const std::string_view name = trim_blanks(row_.fields[f]);
+    const std::string lower = lower_case(name);
     const long line = row_.lines[f];
     const long column = row_.columns[f];
-    if (name == STATUS_COLUMN) {
+    if (name.empty()) {
+      column_of_field_.push_back(UNNAMED);
+      continue;
+    }
+    if (lower == STATUS_COLUMN) {
       if (status_named) {
         report_at(line, column, "repeated column status");
         usable = false;
@@ -148,9 +189,10 @@ bool RateTableReader::read_csv_header() {
       column_of_field_.push_back(STATUS);
       continue;
     }
-    const auto index = find_column(name);
+    const auto index = find_column(lower);
     if (!index) {
-      report_at(line, column, "unknown column " + json_quoted(name));
+      report_at(line, column,
+                "unknown column " + json_quoted(name) + unknown_column_hint(name, delimiter_));
       usable = false;
       column_of_field_.push_back(IGNORED);
       continue;
@@ -182,15 +224,25 @@ bool RateTableReader::next_csv(RateFileRecord& record) {
       report_at(row_.error_line, row_.error_column, row_.error);
       continue;
     }
+    if (is_blank_row(row_)) continue;
     if (const auto problem = row_width_problem(row_, column_of_field_.size())) {
       report_at(problem->line, problem->column, problem->message);
       continue;
     }
     RowCells cells{};
     const InputCell* status = nullptr;
+    bool usable = true;
     for (std::size_t f = 0; f < row_.fields.size(); ++f) {
       const std::size_t column = column_of_field_[f];
       if (column == IGNORED) continue;
+      if (column == UNNAMED) {
+        if (!trim_blanks(row_.fields[f]).empty()) {
+          report_at(row_.lines[f], row_.columns[f],
+                    "text in a column that the header row does not name");
+          usable = false;
+        }
+        continue;
+      }
       InputCell& cell = column == STATUS ? status_cell_ : cells_[column];
       cell.text.assign(row_.fields[f]);
       cell.line = row_.lines[f];
@@ -199,7 +251,7 @@ bool RateTableReader::next_csv(RateFileRecord& record) {
     }
     if (build_record_reporting(cells, row_.line, file, record,
                                [&](const std::string& message) { errors_.add(message); }) &&
-        check_status(status, record)) {
+        check_status(status, record) && usable) {
       return true;
     }
   }

@@ -18,8 +18,10 @@ namespace unitrate::tool {
 
 // Reads the records of a rate table row by row from a stream, so that
 // memory does not grow with the table. CSV: a header row naming the
-// columns of RECORD_COLUMNS (and "status", which is ignored) in any order,
-// then one row per record with exactly as many fields. JSON Lines: one
+// columns of RECORD_COLUMNS (and "status") in any order and in any case;
+// columns without a name are passed over (their fields must be blank, as
+// spreadsheets leave them); then one row per record with exactly as many
+// fields, rows of blank fields alone passed over. JSON Lines: one
 // object per line whose keys name columns; a first line with dataset_tag
 // and unit_system is the header that dump writes. Every problem is
 // reported to `errors` with its place and the reader goes on at the next
@@ -32,7 +34,9 @@ namespace unitrate::tool {
 // checked against the status that the other fields give.
 class RateTableReader {
  public:
-  RateTableReader(StreamInput& input, TableFormat format, InputErrors& errors);
+  // `delimiter` separates a CSV table's fields.
+  RateTableReader(StreamInput& input, TableFormat format, InputErrors& errors,
+                  char delimiter = ',');
 
   // The next whole record; false at the end of the table.
   bool next(RateFileRecord& record);
@@ -66,6 +70,7 @@ class RateTableReader {
   StreamInput& input_;
   TableFormat format_;
   InputErrors& errors_;
+  char delimiter_;
   long rows_ = 0;
   std::optional<Header> header_;
   bool empty_ = true;
