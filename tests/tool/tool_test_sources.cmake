@@ -16,7 +16,8 @@ set(UNITRATE_TOOL_TEST_SOURCES
 set(UNITRATE_TOOL_POSIX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/terminal_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/output_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/streaming_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/streaming_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/read_once_test.cpp)
 # In process: the tool's parsers and writers, through its static library.
 set(UNITRATE_TOOL_UNIT_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/unit/csv_reader_test.cpp

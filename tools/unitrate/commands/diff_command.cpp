@@ -1,13 +1,14 @@
 #include "commands/diff_command.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string_view>
-#include <system_error>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
+#include "commands/block_load.h"
 #include "commands/trial_load.h"
 #include "diff/answer_changes.h"
 #include "diff/record_changes.h"
@@ -20,7 +21,6 @@
 #include "io/output_buffer.h"
 #include "io/output_file.h"
 #include "io/rate_file_reader.h"
-#include "io/spooled_input.h"
 #include "ratefile/rate_file_format.h"
 #include "records/record_columns.h"
 #include "store/rate_store.h"
@@ -39,34 +39,40 @@ struct LoadedFile {
   std::unique_ptr<RateStore> store = std::make_unique<RateStore>();
 };
 
+// A regular file is loaded by its path, in one load that takes the
+// store's memory at once; standard input, a FIFO or a device is read once,
+// as it streams by, its records loaded block by block.
 void load_for_diff(const std::string& input, bool quiet, LoadedFile& file) {
-  const SpooledInput spooled(input);  // standard input is read twice
-  const std::string& path = spooled.path();
-  const std::string& name = spooled.name();
+  RateFileReader reader(input);
+  const std::string& name = reader.name();
   file.name = name;
-  {
-    RateFileReader reader(path, name);
-    const unsigned char* header = reader.header();
-    if (header == nullptr) fail(name + ": the file ends before its 8-byte header");
-    file.tag = read_fixed_text(header, header_field::dataset_tag);
-    file.unit = read_fixed_text(header, header_field::unit_system);
+  const unsigned char* header = reader.header();
+  if (header == nullptr) fail(name + ": the file ends before its 8-byte header");
+  file.tag = read_fixed_text(header, header_field::dataset_tag);
+  file.unit = read_fixed_text(header, header_field::unit_system);
+  const int metric = file.unit == METRIC_UNIT_SYSTEM ? 1 : 0;
+  int loaded = 0;
+  std::uint64_t size = reader.input().size_hint();
+  if (!reader.input().is_stdin() && size > 0) {
+    loaded = trial_load(*file.store, input, file.tag, metric, 0);
+  } else {
+    const std::vector<unsigned char> header_bytes(header, header + HEADER_SIZE);
+    BlockLoad load(*file.store, header_bytes, file.tag, metric, 0, false);
+    while (const unsigned char* record = reader.next_record()) load.add(record);
+    loaded = load.finish();
+    size =
+        static_cast<std::uint64_t>(record_offset(reader.record_count())) + reader.fragment_size();
   }
-  const int loaded =
-      trial_load(*file.store, path, file.tag, file.unit == METRIC_UNIT_SYSTEM ? 1 : 0, 0);
   if (loaded != 1 && loaded != 0) {
     fail(name + ": the file could not be loaded (result " + std::to_string(loaded) + ")");
   }
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error || quiet) return;
-  const std::uintmax_t fragment = (size - HEADER_SIZE) % RECORD_SIZE;
-  if (fragment != 0) {
-    const std::uintmax_t at = size - fragment;
-    std::fprintf(stderr,
-                 "unitrate: %s: byte %ju: warning: %ju bytes after the last whole record, which a "
-                 "load passes over\n",
-                 name.c_str(), at, fragment);
-  }
+  const std::uint64_t fragment = (size - HEADER_SIZE) % RECORD_SIZE;
+  if (fragment == 0 || quiet) return;
+  std::fprintf(stderr,
+               "unitrate: %s: byte %ju: warning: %ju bytes after the last whole record, which a "
+               "load passes over\n",
+               name.c_str(), static_cast<std::uintmax_t>(size - fragment),
+               static_cast<std::uintmax_t>(fragment));
 }
 
 // The header's texts: what a load expecting the old ones now returns.
