@@ -31,7 +31,7 @@ _unitrate_options_of() {
     check) echo '-h --help -q --quiet --tag= --metric= --severity=' ;;
     get) echo '-h --help -q --quiet --dir= --tag= --metric= --mode= --explain' ;;
     stats) echo '-h --help -q --quiet --format=' ;;
-    diff) echo '-h --help -q --quiet --format= --records -o= --output=' ;;
+    diff) echo '-h --help -q --quiet --format= --records --summary --by-subcategory --top= -o= --output=' ;;
     query) echo '-h --help -q --quiet --tag= --metric= --mode= --from= --format= --explain -o= --output=' ;;
     help) echo '-h --help' ;;
   esac

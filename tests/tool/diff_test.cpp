@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fixture_file.h"
@@ -286,6 +290,116 @@ TEST(ToolDiff, RecordsOfALongListThatStayInPlaceAreNotNamed) {
   EXPECT_THAT(lines[2], StartsWith("inserted: n.dat record 0: "));
   EXPECT_THAT(lines[3], StartsWith("inserted: n.dat record 299: "));
   EXPECT_EQ(lines[4], "o.dat -> n.dat: 2 inserted, 2 removed, 0 moved");
+}
+
+// old.dat and new.dat for the summary: in category 12 a value that rises,
+// one that falls, one that was 0; in category 7 a rise by ten times, a
+// record that becomes a deletion marker, and an answer added under another
+// subcategory.
+void write_summary_pair() {
+  write_rate_file("old.dat", {"SMP", "MET"},
+                  {rate_record(12, 3, 4567, {"C30"}, "A", "", 1, NONE),
+                   rate_record(12, 3, 4568, {"C30"}, "B", "", 2, 5),
+                   rate_record(12, 3, 4569, {"C30"}, "C", "", 0, 1),
+                   rate_record(7, 1, 1, {"Z"}, "Zero", "", 10, NONE),
+                   rate_record(7, 1, 2, {"Y"}, "Del", "", 10, NONE)});
+  write_rate_file("new.dat", {"SMP", "MET"},
+                  {rate_record(12, 3, 4567, {"C30"}, "A", "", 1.5F, NONE),
+                   rate_record(12, 3, 4568, {"C30"}, "B", "", 1, 5),
+                   rate_record(12, 3, 4569, {"C30"}, "C", "", 3, 1),
+                   rate_record(7, 1, 1, {"Z"}, "Zero", "", 100, NONE),
+                   rate_record(7, 1, 2, {"Y"}, "DELETE", "", NONE, NONE),
+                   rate_record(7, 2, 3, {"N"}, "New", "", 4, NONE)});
+}
+
+TEST(ToolDiff, SummaryCountsAndSpreadsPerCategory) {
+  CurrentScratchDir dir;
+  write_summary_pair();
+  const ToolRun run = run_tool({"diff", "--summary", "old.dat", "new.dat", "--top", "2"});
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  const std::string counts7 = "0 from zero, 1 appeared, 1 vanished, 0 not finite";
+  EXPECT_THAT(
+      lines_of(run.out),
+      ElementsAre(
+          "category 7: 1 added, 0 removed, 2 changed, 1 newly deleted",
+          "  value1: 1 rises, 0 falls, 0 unchanged, " + counts7 +
+              "; relative change min +900.00%, q1 +900.00%, median +900.00%, q3 +900.00%, max "
+              "+900.00%",
+          "  value2: 0 rises, 0 falls, 0 unchanged, 0 from zero, 0 appeared, 0 vanished, 0 not "
+          "finite",
+          "category 12: 0 added, 0 removed, 3 changed, 0 newly deleted",
+          "  value1: 1 rises, 1 falls, 0 unchanged, 1 from zero, 0 appeared, 0 vanished, 0 not "
+          "finite; relative change min -50.00%, q1 -25.00%, median +0.00%, q3 +25.00%, max "
+          "+50.00%",
+          "  value2: 0 rises, 0 falls, 2 unchanged, 0 from zero, 0 appeared, 0 vanished, 0 not "
+          "finite",
+          "all: 1 added, 0 removed, 5 changed, 1 newly deleted",
+          "  value1: 2 rises, 1 falls, 0 unchanged, 1 from zero, " + std::string("1 appeared, ") +
+              "1 vanished, 0 not finite; relative change min -50.00%, q1 +0.00%, median "
+              "+50.00%, q3 +475.00%, max +900.00%",
+          "  value2: 0 rises, 0 falls, 2 unchanged, 0 from zero, 0 appeared, 0 vanished, 0 not "
+          "finite",
+          "largest relative changes:",
+          R"(  value1 +900.00% (10 -> 100): category 7, code 1, subcategory 1, selectors "Z" "" "" "")",
+          R"(  value1 +50.00% (1 -> 1.5): category 12, code 4567, subcategory 3, selectors "C30" "" "" "")"));
+
+  const ToolRun csv = run_tool({"diff", "--summary", "--format", "csv", "old.dat", "new.dat"});
+  EXPECT_EQ(csv.exit_status, 1) << csv.err;
+  const std::vector<std::string> rows = lines_of(csv.out);
+  ASSERT_EQ(rows.size(), 4U) << csv.out;
+  EXPECT_THAT(rows[0], StartsWith("category,subcategory,added,removed,changed,newly_deleted,"
+                                  "value1_rises,value1_falls,value1_unchanged,value1_from_zero,"));
+  EXPECT_EQ(rows[2], "12,,0,0,3,0,1,1,0,1,0,0,0,-50,-25,0,25,50,0,0,2,0,0,0,0,,,,,");
+  EXPECT_THAT(rows[3], StartsWith("all,,1,0,5,1,"));
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } refused[] = {
+      {{"diff", "--summary", "--records", "old.dat", "new.dat"}, "does not go with --records"},
+      {{"diff", "--top", "3", "old.dat", "new.dat"}, "--summary"},
+      {{"diff", "--by-subcategory", "old.dat", "new.dat"}, "--summary"},
+  };
+  for (const auto& r : refused) {
+    const ToolRun bad = run_tool(r.arguments);
+    EXPECT_EQ(bad.exit_status, 2) << r.arguments[1];
+    EXPECT_THAT(bad.err, HasSubstr(r.message));
+  }
+  EXPECT_EQ(run_tool({"diff", "--summary", "old.dat", "old.dat"}).exit_status, 0);
+}
+
+// The summary's counts are those of diff's own list: per category and
+// subcategory, each kind of change, and the newly deleted among them.
+TEST(ToolDiff, SummaryCountsAgreeWithTheList) {
+  CurrentScratchDir dir;
+  write_summary_pair();
+  const ToolRun list = run_tool({"diff", "--format", "json", "old.dat", "new.dat"});
+  const ToolRun summary =
+      run_tool({"diff", "--summary", "--by-subcategory", "--format", "json", "old.dat", "new.dat"});
+  ASSERT_EQ(list.exit_status, 1) << list.err;
+  ASSERT_EQ(summary.exit_status, 1) << summary.err;
+  // (category, subcategory) -> added, removed, changed, newly deleted
+  std::map<std::pair<int, int>, std::array<int, 4>> from_list;
+  const std::regex change_line(
+      R"re(^\{"change":"(\w+)","category":(-?\d+),"code":-?\d+,"subcategory":(-?\d+),.*"new":\{"result":(-?\d+),)re");
+  for (const std::string& line : lines_of(list.out)) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(line, m, change_line)) << line;
+    auto& counts = from_list[{std::stoi(m[2]), std::stoi(m[3])}];
+    ++counts[m[1] == "added" ? 0 : m[1] == "removed" ? 1 : 2];
+    if (m[4] == "-1") ++counts[3];
+  }
+  std::map<std::pair<int, int>, std::array<int, 4>> from_summary;
+  const std::regex group(
+      R"re(\{"category":(-?\d+),"subcategory":(-?\d+),"added":(\d+),"removed":(\d+),"changed":(\d+),"newly_deleted":(\d+))re");
+  for (std::sregex_iterator it(summary.out.begin(), summary.out.end(), group), end; it != end;
+       ++it) {
+    const std::smatch& m = *it;
+    from_summary[{std::stoi(m[1]), std::stoi(m[2])}] = {std::stoi(m[3]), std::stoi(m[4]),
+                                                        std::stoi(m[5]), std::stoi(m[6])};
+  }
+  EXPECT_EQ(from_summary, from_list);
+  EXPECT_EQ(from_list.size(), 3U);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "commands/block_load.h"
 #include "commands/trial_load.h"
 #include "diff/answer_changes.h"
+#include "diff/answer_summary.h"
 #include "diff/record_changes.h"
 #include "diff/record_fields.h"
+#include "diff/summary_report.h"
 #include "explain/visible_text.h"
 #include "formats/csv_writer.h"
 #include "formats/json_lines_writer.h"
@@ -331,6 +333,45 @@ void append_summary(std::string& out, const LoadedFile& before, const LoadedFile
   out += headers.empty() ? "\n" : ", header changed\n";
 }
 
+// The header's changes as a JSON array of {"field":...,"old":...,"new":...}.
+std::string header_json(const std::vector<HeaderChange>& headers) {
+  std::string out = "[";
+  for (const HeaderChange& change : headers) {
+    out += out.size() == 1 ? "" : ",";
+    out += std::string(R"({"field":")") + change.field + R"(","old":)";
+    append_json_text(out, change.before);
+    out += R"(,"new":)";
+    append_json_text(out, change.after);
+    out += '}';
+  }
+  return out + "]";
+}
+
+int diff_summary(const DiffOptions& options, const std::vector<HeaderChange>& headers,
+                 const LoadedFile& before, const LoadedFile& after, OutputBuffer& output) {
+  SummaryBuilder builder(options.by_subcategory, options.top);
+  bool differ = !headers.empty();
+  for_each_answer_change(*before.store, *after.store, [&](const AnswerChange& change) {
+    builder.add(change);
+    differ = true;
+  });
+  const AnswerSummary summary = builder.finish();
+  std::string& out = output.text();
+  switch (options.format) {
+    case DiffFormat::text:
+      append_summary_text(out, summary);
+      break;
+    case DiffFormat::csv:
+      append_summary_csv(out, summary);
+      break;
+    case DiffFormat::json:
+      append_summary_json(out, summary, header_json(headers));
+      break;
+  }
+  output.finish();
+  return differ ? 1 : 0;
+}
+
 int diff_records(const DiffOptions& options, const LoadedFile& before, const LoadedFile& after,
                  const std::vector<HeaderChange>& headers, OutputBuffer& output) {
   std::string& out = output.text();
@@ -375,6 +416,9 @@ constexpr const char* CSV_COLUMNS =
 int run_diff(const DiffOptions& options) {
   LoadedFile before;
   LoadedFile after;
+  if (options.summary && options.records) {
+    fail("--summary sums up the answers' changes and does not go with --records");
+  }
   if (options.before == "-" && options.after == "-") {
     fail("only one of the two files can be standard input (-)");
   }
@@ -386,10 +430,14 @@ int run_diff(const DiffOptions& options) {
   OutputBuffer output(options.output);
   std::string& out = output.text();
   const std::vector<HeaderChange> headers = header_changes(before, after);
-  if (!options.quiet) {
+  const bool json_summary = options.summary && options.format == DiffFormat::json;
+  if (!options.quiet && !json_summary) {
     for (const HeaderChange& change : headers) append_header_change(out, options.format, change);
   }
   if (options.records) return diff_records(options, before, after, headers, output);
+  if (options.summary && !options.quiet) {
+    return diff_summary(options, headers, before, after, output);
+  }
   if (options.format == DiffFormat::csv && !options.quiet) out += CSV_COLUMNS;
 
   std::array<long long, 3> counts{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace unitrate::tool {
@@ -10,9 +11,12 @@ struct DiffOptions {
   std::string before;
   std::string after;
   DiffFormat format = DiffFormat::text;
-  bool records = false;      // the files as filed, record by record
-  std::string output = "-";  // where the report goes; "-" is standard output
-  bool quiet = false;        // the summary line alone, no warnings
+  bool records = false;         // the files as filed, record by record
+  std::string output = "-";     // where the report goes; "-" is standard output
+  bool quiet = false;           // the summary line alone, no warnings
+  bool summary = false;         // counts and spreads per category instead of the list
+  bool by_subcategory = false;  // the summary per category and subcategory
+  std::size_t top = 10;         // the summary's largest relative changes
 };
 
 // `unitrate diff OLD NEW`: what a host sees differently after NEW replaces
