@@ -68,6 +68,19 @@ TEST(ToolStats, CountsRecordsKeysValuesAndTextFill) {
                               "(28), 1 filling the field without a NUL"));
 }
 
+// Standard input is named <stdin>, as every command names it.
+TEST(ToolStats, StandardInputIsNamedAsElsewhere) {
+  CurrentScratchDir dir;
+  write_fixture();
+  const ToolRun run = run_tool_on_input({"stats", "-"}, read_bytes(UNITRATE_FILE_NAME));
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_THAT(lines_of(run.out),
+              Contains("<stdin>: records: 7 in 3 keys, at most 4 under one key"));
+  const ToolRun json = run_tool_on_input({"stats", "-", "--format", "json"}, "SMP");
+  EXPECT_EQ(json.exit_status, 2);
+  EXPECT_THAT(json.err, StartsWith("unitrate: <stdin>: the file ends before its 8-byte header"));
+}
+
 TEST(ToolStats, AFileWithoutItsHeaderIsAnError) {
   CurrentScratchDir dir;
   write_bytes("short.dat", "SMP");

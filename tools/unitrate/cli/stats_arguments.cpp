@@ -17,6 +17,9 @@ Command add_stats_command(CLI::App& app) {
       ->check(CLI::IsMember({"text", "json"}))
       ->capture_default_str();
   add_quiet_option(command, options->quiet);
+  command->footer(
+      "Exit status: 0 the file was counted, 2 a file that cannot be read or is shorter than its "
+      "header, or output that cannot be written.");
   return {command, [options, format] {
             options->json = *format == "json";
             return run_stats(*options);

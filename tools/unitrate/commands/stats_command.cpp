@@ -74,85 +74,108 @@ std::string counts_json(const std::map<std::int32_t, std::int64_t>& counts) {
   return text + "}";
 }
 
-}  // namespace
+// What the counts come to once every record is in: the file's size and
+// the keys in classes by their records.
+struct FileCounts {
+  std::string name;  // for messages: the path, or <stdin>
+  std::string tag;
+  std::string unit;
+  Tally tally;
+  std::size_t fragment = 0;
+  std::int64_t size = 0;
+  std::array<std::int64_t, KEY_CLASSES.size()> classes{};
+  std::uint32_t most = 0;  // records under one key, at most
+};
 
-int run_stats(const StatsOptions& options) {
+FileCounts count_file(const StatsOptions& options) {
   RateFileReader reader(options.input);
   const unsigned char* header = reader.header();
   if (header == nullptr) {
-    fail(options.input + ": the file ends before its 8-byte header (a load returns 0)");
+    fail(reader.name() + ": the file ends before its 8-byte header (a load returns 0)");
   }
-  const std::string tag(read_fixed_text(header, header_field::dataset_tag));
-  const std::string unit(read_fixed_text(header, header_field::unit_system));
-  Tally tally;
-  while (const unsigned char* bytes = reader.next_record()) tally_record(tally, bytes);
-  const std::size_t fragment = reader.fragment_size();
-  const std::int64_t size = record_offset(tally.records) + static_cast<std::int64_t>(fragment);
-
-  std::array<std::int64_t, KEY_CLASSES.size()> classes{};
-  std::uint32_t most = 0;
-  for (const auto& [key, n] : tally.per_key) {
-    ++classes[key_class(n)];
-    most = std::max(most, n);
+  FileCounts counts;
+  counts.name = reader.name();
+  counts.tag = read_fixed_text(header, header_field::dataset_tag);
+  counts.unit = read_fixed_text(header, header_field::unit_system);
+  while (const unsigned char* bytes = reader.next_record()) tally_record(counts.tally, bytes);
+  counts.fragment = reader.fragment_size();
+  counts.size = record_offset(counts.tally.records) + static_cast<std::int64_t>(counts.fragment);
+  for (const auto& [key, n] : counts.tally.per_key) {
+    ++counts.classes[key_class(n)];
+    counts.most = std::max(counts.most, n);
   }
+  return counts;
+}
 
+std::string stats_json(const std::string& file, const FileCounts& c) {
+  std::string out = "{\"file\":" + json_quoted(file) + ",\"bytes\":" + std::to_string(c.size) +
+                    ",\"fragment_bytes\":" + std::to_string(c.fragment) +
+                    ",\"dataset_tag\":" + json_quoted(c.tag) +
+                    ",\"unit_system\":" + json_quoted(c.unit) +
+                    ",\"records\":" + std::to_string(c.tally.records) +
+                    ",\"keys\":" + std::to_string(c.tally.per_key.size()) +
+                    R"(,"records_per_key":{"max":)" + std::to_string(c.most) + R"(,"keys_with":{)";
+  for (std::size_t k = 0; k < c.classes.size(); ++k) {
+    out += (k == 0 ? "\"" : ",\"") + std::string(KEY_CLASSES[k]) +
+           "\":" + std::to_string(c.classes[k]);
+  }
+  out += "}},\"categories\":" + counts_json(c.tally.categories) +
+         ",\"subcategories\":" + counts_json(c.tally.subcategories) +
+         ",\"statuses\":" + counts_json(c.tally.statuses) + ",\"texts\":{";
+  bool first = true;
+  for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
+    const RecordColumn& column = RECORD_COLUMNS[i];
+    if (column.kind != ColumnKind::text) continue;
+    const TextFill& f = c.tally.fill[i];
+    out += std::string(first ? "\"" : ",\"") + std::string(column.name) + R"(":{"width":)" +
+           std::to_string(column.field.width) + ",\"filled\":" + std::to_string(f.filled) +
+           ",\"full\":" + std::to_string(f.full) +
+           ",\"without_nul\":" + std::to_string(f.overfull) + "}";
+    first = false;
+  }
+  return out + "}}\n";
+}
+
+std::string stats_text(const std::string& file, const FileCounts& c) {
   std::string out;
-  if (options.json) {
-    out = "{\"file\":" + json_text(options.input) + ",\"bytes\":" + std::to_string(size) +
-          ",\"fragment_bytes\":" + std::to_string(fragment) + ",\"dataset_tag\":" + json_text(tag) +
-          ",\"unit_system\":" + json_text(unit) + ",\"records\":" + std::to_string(tally.records) +
-          ",\"keys\":" + std::to_string(tally.per_key.size()) + R"(,"records_per_key":{"max":)" +
-          std::to_string(most) + R"(,"keys_with":{)";
-    for (std::size_t c = 0; c < classes.size(); ++c) {
-      out += (c == 0 ? "\"" : ",\"") + std::string(KEY_CLASSES[c]) +
-             "\":" + std::to_string(classes[c]);
-    }
-    out += "}},\"categories\":" + counts_json(tally.categories) +
-           ",\"subcategories\":" + counts_json(tally.subcategories) +
-           ",\"statuses\":" + counts_json(tally.statuses) + ",\"texts\":{";
-    bool first = true;
-    for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
-      const RecordColumn& column = RECORD_COLUMNS[i];
-      if (column.kind != ColumnKind::text) continue;
-      const TextFill& f = tally.fill[i];
-      out += std::string(first ? "\"" : ",\"") + std::string(column.name) + R"(":{"width":)" +
-             std::to_string(column.field.width) + ",\"filled\":" + std::to_string(f.filled) +
-             ",\"full\":" + std::to_string(f.full) +
-             ",\"without_nul\":" + std::to_string(f.overfull) + "}";
-      first = false;
-    }
-    out += "}}\n";
-  } else {
-    const std::string& file = options.input;
-    const auto line = [&](const std::string& what, const std::string& text) {
-      out += file + ": " + what + ": " + text + "\n";
-    };
-    line("file", std::to_string(size) + " bytes: header, " + std::to_string(tally.records) +
-                     " records of 153 bytes" +
-                     (fragment > 0 ? ", " + std::to_string(fragment) + " bytes after them" : ""));
-    line("header", "dataset_tag " + json_quoted(tag) + ", unit_system " + json_quoted(unit));
-    line("records", std::to_string(tally.records) + " in " + std::to_string(tally.per_key.size()) +
-                        " keys, at most " + std::to_string(most) + " under one key");
-    std::string per_key;
-    for (std::size_t c = 0; c < classes.size(); ++c) {
-      if (classes[c] == 0) continue;
-      per_key +=
-          (per_key.empty() ? "" : ", ") + std::to_string(classes[c]) + " with " + KEY_CLASSES[c];
-    }
-    line("keys by records", per_key.empty() ? "none" : per_key);
-    line("categories (records)", counts_text(tally.categories));
-    line("subcategories (records)", counts_text(tally.subcategories));
-    line("statuses (records)", counts_text(tally.statuses));
-    for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
-      const RecordColumn& column = RECORD_COLUMNS[i];
-      if (column.kind != ColumnKind::text) continue;
-      const TextFill& f = tally.fill[i];
-      line("text " + std::string(column.name),
-           std::to_string(f.filled) + " not empty, " + std::to_string(f.full) +
-               " of the longest length (" + std::to_string(column.field.width - 1) + "), " +
-               std::to_string(f.overfull) + " filling the field without a NUL");
-    }
+  const auto line = [&](const std::string& what, const std::string& text) {
+    out += file + ": " + what + ": " + text + "\n";
+  };
+  line("file", std::to_string(c.size) + " bytes: header, " + std::to_string(c.tally.records) +
+                   " records of 153 bytes" +
+                   (c.fragment > 0 ? ", " + std::to_string(c.fragment) + " bytes after them" : ""));
+  line("header", "dataset_tag " + json_quoted(c.tag) + ", unit_system " + json_quoted(c.unit));
+  line("records", std::to_string(c.tally.records) + " in " +
+                      std::to_string(c.tally.per_key.size()) + " keys, at most " +
+                      std::to_string(c.most) + " under one key");
+  std::string per_key;
+  for (std::size_t k = 0; k < c.classes.size(); ++k) {
+    if (c.classes[k] == 0) continue;
+    per_key +=
+        (per_key.empty() ? "" : ", ") + std::to_string(c.classes[k]) + " with " + KEY_CLASSES[k];
   }
+  line("keys by records", per_key.empty() ? "none" : per_key);
+  line("categories (records)", counts_text(c.tally.categories));
+  line("subcategories (records)", counts_text(c.tally.subcategories));
+  line("statuses (records)", counts_text(c.tally.statuses));
+  for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
+    const RecordColumn& column = RECORD_COLUMNS[i];
+    if (column.kind != ColumnKind::text) continue;
+    const TextFill& f = c.tally.fill[i];
+    line("text " + std::string(column.name),
+         std::to_string(f.filled) + " not empty, " + std::to_string(f.full) +
+             " of the longest length (" + std::to_string(column.field.width - 1) + "), " +
+             std::to_string(f.overfull) + " filling the field without a NUL");
+  }
+  return out;
+}
+
+}  // namespace
+
+int run_stats(const StatsOptions& options) {
+  const FileCounts counts = count_file(options);
+  const std::string out =
+      options.json ? stats_json(counts.name, counts) : stats_text(counts.name, counts);
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
     fail("cannot write the output: " + errno_text());
   }
