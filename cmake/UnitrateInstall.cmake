@@ -73,22 +73,25 @@ install(FILES "${PROJECT_BINARY_DIR}/unitrate.pc"
 
 # The tool is built in tools/unitrate when UNITRATE_BUILD_TOOLS is on.
 if(TARGET unitrate_tool)
+  install(TARGETS unitrate_tool
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT tool)
   # The tool links the shared library. Outside the system's library
   # directories it finds it relative to itself, so that an install under
   # any prefix runs as it is; in a system directory (a distribution
-  # package) it needs, and gets, no RPATH.
-  if(NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
-    file(RELATIVE_PATH tool_to_libdir
-      "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${CMAKE_INSTALL_LIBDIR}")
-    if(APPLE)
-      set(tool_origin "@loader_path")
+  # package) it needs, and gets, no RUNPATH. tools/unitrate sets both
+  # RUNPATHs; the installed copy's is rewritten here.
+  get_target_property(tool_build_runpath unitrate_tool UNITRATE_BUILD_RUNPATH)
+  get_target_property(tool_install_runpath unitrate_tool UNITRATE_INSTALL_RUNPATH)
+  if(tool_build_runpath)
+    set(installed_tool "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/unitrate")
+    if(tool_install_runpath)
+      install(CODE "file(RPATH_CHANGE FILE \"${installed_tool}\"
+        OLD_RPATH \"${tool_build_runpath}\" NEW_RPATH \"${tool_install_runpath}\")"
+        COMPONENT tool)
     else()
-      set(tool_origin "$ORIGIN")
+      install(CODE "file(RPATH_REMOVE FILE \"${installed_tool}\")" COMPONENT tool)
     endif()
-    set_target_properties(unitrate_tool PROPERTIES INSTALL_RPATH "${tool_origin}/${tool_to_libdir}")
   endif()
-  install(TARGETS unitrate_tool
-    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT tool)
 endif()
 
 # Manual pages (doc/man) and the tool's bash completion; not on Windows,

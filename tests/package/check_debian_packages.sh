@@ -102,6 +102,9 @@ if [ "${packages##* }" = unitrate ]; then
   [ -f "$page" ] && { max_gzip "$page" || fail "/$man/man1/unitrate.1.gz: not gzip -9n"; }
   [ -f "$root/usr/share/bash-completion/completions/unitrate" ] ||
     fail "unitrate package lacks its bash completion"
+  # No RUNPATH with an empty or relative entry, in the tool or the library.
+  sh "$here/check_runpath.sh" "$root/usr/bin/unitrate" "$root/$libdir/libunitrate.so.$version" ||
+    fail "the packaged tool or library has an unsafe RUNPATH"
   # The packaged tool runs against the packaged library.
   tool_version="$(LD_LIBRARY_PATH="$root/$libdir" "$root/usr/bin/unitrate" --version)" ||
     fail "the packaged tool does not run"

@@ -35,7 +35,9 @@ if [ "${3:-0}" = "1" ]; then
   [ -f "$man/man1/unitrate.1" ] || { echo "man1/unitrate.1 not installed" >&2; exit 1; }
   [ -f "$prefix/share/bash-completion/completions/unitrate" ] ||
     { echo "the bash completion is not installed" >&2; exit 1; }
-  # The installed tool finds the installed library (through its RPATH).
+  # Its RUNPATH holds no empty or relative entry, nor does the library's.
+  sh "$here/check_runpath.sh" "$prefix/bin/unitrate" "$library" || exit 1
+  # The installed tool finds the installed library (through its RUNPATH).
   [ "$("$prefix/bin/unitrate" --version)" = "unitrate $2" ] ||
     { echo "the installed tool does not run" >&2; exit 1; }
 fi
