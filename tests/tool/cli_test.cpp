@@ -98,21 +98,79 @@ TEST(ToolCommandLine, UnknownCommandsAreNamedWithASuggestion) {
   }
 }
 
-TEST(ToolCommandLine, UsageErrorsAreOneLineAndExitTwo) {
+// Every wrong argument is one line that says what is wrong, what is
+// accepted, and which help to read; nothing of the parser's own words.
+TEST(ToolCommandLine, UsageErrorsSayWhatIsWrongAndWhatIsAccepted) {
   CurrentScratchDir dir;
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"build", "rates.csv"},
+       "build: no --output given: the rate file to write (- for standard output) (see unitrate "
+       "help build)"},
+      {{"build", "x.csv", "-o", "y", "--tag", "T", "--max-errors", "0"},
+       "--max-errors: \"0\" is not a whole number from 1 on (see unitrate help build)"},
+      {{"dump"},
+       "dump: no FILE given: the rate file (- for standard input) (see unitrate help dump)"},
+      {{"dump", "UCE.DAT", "--format", "xml"},
+       "--format: \"xml\" is not one of csv or json (see unitrate help dump)"},
+      {{"dump", "--formt", "json", "F"},
+       "'--formt' is not an option of dump; did you mean '--format'? (see unitrate help dump)"},
+      {{"dump", "UCE.DAT", "--category", "x"},
+       "--category: \"x\" is not an integer (see unitrate help dump)"},
+      {{"dump", "UCE.DAT", "--grep"},
+       "--grep: no value given: only records with a text that this regular expression (RE2) "
+       "matches a part of (see unitrate help dump)"},
+      {{"check", "UCE.DAT", "--severity", "warn"},
+       "--severity: \"warn\" is not one of error, note or warning (see unitrate help check)"},
+      {{"get", "--format", "json"}, "'--format' is not an option of get (see unitrate help get)"},
+      {{"get", "--tag", "A", "1", "2"}, "get: no SUBCATEGORY given (see unitrate help get)"},
+      {{"get", "--tag", "A", "x", "1", "0", "A", "B", "C", "D"},
+       "CATEGORY: \"x\" is not an integer (see unitrate help get)"},
+      {{"get", "--tag", "A", "1", "99999999999", "0", "A", "B", "C", "D"},
+       "CODE: \"99999999999\" does not fit an int32 (see unitrate help get)"},
+      {{"query", "UCE.DAT"}, "query: no --tag given: the expected tag (see unitrate help query)"},
+      {{"stats", "UCE.DAT", "extra"},
+       "stats: unexpected argument 'extra'; stats takes FILE and options (see unitrate help "
+       "stats)"},
+      {{"diff", "old.dat"},
+       "diff: no NEW given: the rate file as it is now (- for standard input) (see unitrate help "
+       "diff)"},
+      {{"--verbose", "dump"}, "'--verbose' is not a unitrate option (see unitrate help)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ToolRun run = run_tool(c.arguments);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.err, "unitrate: " + c.message + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// What looks like an option but is a value passes: negative numbers, "-",
+// a value after its option, --name=value, short flags together, and
+// anything after --.
+TEST(ToolCommandLine, ValuesThatLookLikeOptionsAreTakenAsValues) {
+  CurrentScratchDir dir;
+  write_rate_file(UNITRATE_FILE_NAME, {"TAG", "MET"},
+                  {rate_record(0, 0, 1, {"A"}, "T", "", 1, NONE),
+                   rate_record(-5, 0, 1, {"-x"}, "DELETE", "", NONE, NONE)});
   const std::vector<std::vector<std::string>> cases = {
-      {"build", "rates.csv"},
-      {"dump", "UCE.DAT", "--format", "xml"},
-      {"check", "UCE.DAT", "--severity", "info"},
-      {"get", "--tag", "A", "1", "2"},
-      {"get", "--tag", "A", "x", "1", "0", "A", "B", "C", "D"},
+      {"dump", "UCE.DAT", "--status", "-1"},
+      {"dump", "UCE.DAT", "--status=-1", "-q"},
+      {"dump", "UCE.DAT", "--category", "-5", "--selector1", "-x"},
+      {"dump", "-", "-qo", "out.csv"},
+      {"get", "--tag", "TAG", "-5", "1", "0", "A", "", "", ""},
+      {"get", "--tag", "TAG", "--", "-5", "1", "0", "-x", "", "", ""},
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
-    const ToolRun run = run_tool(arguments);
-    EXPECT_EQ(run.exit_status, 2);
-    EXPECT_THAT(run.err, StartsWith("unitrate: "));
-    EXPECT_EQ(lines_of(run.err).size(), 1U) << run.err;
+    RunSetup setup;
+    setup.input = read_bytes(UNITRATE_FILE_NAME);
+    const ToolRun run = run_tool(arguments, setup);
+    EXPECT_NE(run.exit_status, 2) << run.err;
+    EXPECT_EQ(run.err, "");
   }
 }
 
@@ -199,7 +257,6 @@ TEST(ToolCommandLine, DashIsStandardInput) {
   run = run_tool({"check", "-"}, {file});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_THAT(lines_of(run.out), Contains(StartsWith("<stdin>: summary: 1 record, 1 key")));
-
   run = run_tool({"build", "-", "-o", "bad.dat", "--tag", "TAG"}, {"category,code\n"});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.err, "unitrate: <stdin>:1:1: no column subcategory\n");

@@ -168,7 +168,7 @@ TEST(ToolGet, KeyArgumentsAreDecimalAsTablesReadThem) {
         run_tool({"get", "--tag", "SMP", category, "4567", "3", "C30", "Slab", "M3", "150MM"});
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_THAT(run.err,
-                HasSubstr("category: \"" + std::string(category) + "\" is not an integer"));
+                HasSubstr("CATEGORY: \"" + std::string(category) + "\" is not an integer"));
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "cli/command_suggestion.h"
 #include "cli/command_table.h"
+#include "cli/usage_errors.h"
 #include "io/platform_files.h"
 #include "io/signal_cleanup.h"
 #include "tool_error.h"
@@ -18,14 +19,13 @@ namespace {
 
 using unitrate::tool::Command;
 
-// The command that the arguments name: the first one that is not an
-// option (the tool itself takes only flags before it).
-std::string_view named_command(int argc, char** argv) {
+// Where the command is in the arguments: the first one that is not an
+// option (the tool itself takes only flags before it); argc if none.
+int command_index(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (!argument.starts_with('-')) return argument;
+    if (!std::string_view(argv[i]).starts_with('-')) return i;
   }
-  return {};
+  return argc;
 }
 
 int run(int argc, char** argv) {
@@ -43,14 +43,25 @@ int run(int argc, char** argv) {
       "128+N when ended by signal N (SIGINT, SIGTERM, SIGHUP), the file being replaced\n"
       "left as it was.");
   const std::vector<Command> commands = unitrate::tool::add_all_commands(app);
+  unitrate::tool::add_whole_number_checks(app);
 
   const std::vector<std::string> names = unitrate::tool::command_names(app);
-  const std::string_view name = named_command(argc, argv);
+  const int at = command_index(argc, argv);
+  const std::string_view name = at < argc ? std::string_view(argv[at]) : std::string_view();
   if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
     unitrate::tool::fail(unitrate::tool::unknown_command_message(name, names));
   }
   if (name == "help" && std::string_view(argv[1]) == "help") {
     return unitrate::tool::run_help(app, std::vector<std::string>(argv + 2, argv + argc));
+  }
+  const CLI::App* command = nullptr;
+  for (const Command& c : commands) {
+    if (c.app->get_name() == name) command = c.app;
+  }
+  unitrate::tool::check_command_arguments(app, app, std::vector<std::string>(argv + 1, argv + at));
+  if (command != nullptr) {
+    unitrate::tool::check_command_arguments(app, *command,
+                                            std::vector<std::string>(argv + at + 1, argv + argc));
   }
 
   try {
@@ -62,8 +73,7 @@ int run(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "unitrate: %s (see unitrate --help)\n", e.what());
-    return 2;
+    unitrate::tool::fail(unitrate::tool::usage_error_message(command, e));
   }
 
   for (const Command& command : commands) {

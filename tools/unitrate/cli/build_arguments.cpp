@@ -26,7 +26,7 @@ Command add_build_command(CLI::App& app) {
   command
       ->add_option("--from,--format", *from,
                    "csv or json: the table's format (default: by its name; csv for -)")
-      ->check(CLI::IsMember({"csv", "json"}));
+      ->check(one_of({"csv", "json"}));
   command
       ->add_option("--delimiter", *delimiter,
                    "What separates a CSV table's fields: one character (, ; | ...) or tab")
@@ -41,7 +41,7 @@ Command add_build_command(CLI::App& app) {
   command
       ->add_option("--max-errors", options->max_errors,
                    "Give the table up after this many errors (each is reported)")
-      ->check(CLI::PositiveNumber)
+      ->check(at_least(1))
       ->capture_default_str();
   add_quiet_option(command, options->quiet);
   command->footer(TABLE_NOTES);

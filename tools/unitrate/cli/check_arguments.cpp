@@ -21,7 +21,7 @@ Command add_check_command(CLI::App& app) {
       ->add_option("--severity", options->severity,
                    "The lowest kind of finding shown: error, warning or note (the summary "
                    "counts what is not shown)")
-      ->transform(CLI::CheckedTransformer(severities))
+      ->transform(named_value(severities))
       ->default_str("note");
   add_quiet_option(command, options->quiet);
   command->footer(

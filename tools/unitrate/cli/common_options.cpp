@@ -1,5 +1,9 @@
 #include "cli/common_options.h"
 
+#include <algorithm>
+
+#include "formats/json_text.h"
+
 namespace unitrate::tool {
 
 namespace {
@@ -19,18 +23,55 @@ CLI::Validator non_empty_name() {
 
 }  // namespace
 
+std::string names_text(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  }
+  return text;
+}
+
+std::string quoted_text(const std::string& text) { return json_quoted(text); }
+
+CLI::Validator one_of(const std::vector<std::string>& names) {
+  return {[names](std::string& text) {
+            return std::find(names.begin(), names.end(), text) != names.end()
+                       ? std::string()
+                       : json_quoted(text) + " is not one of " + names_text(names);
+          },
+          "{" + CLI::detail::join(names, ",") + "}"};
+}
+
+CLI::Validator at_least(long long low) {
+  return {[low](std::string& text) {
+            std::size_t end = 0;
+            long long value = 0;
+            try {
+              value = std::stoll(text, &end);
+            } catch (const std::exception&) {
+              end = 0;
+            }
+            if (end == 0 || end != text.size() || value < low) {
+              return json_quoted(text) + " is not a whole number from " + std::to_string(low) +
+                     " on";
+            }
+            return std::string();
+          },
+          ""};
+}
+
 void add_quiet_option(CLI::App* command, bool& quiet) {
   command->add_flag("-q,--quiet", quiet, "Show errors only: no progress, warnings or notes");
 }
 
 void add_metric_option(CLI::App* command, int& metric) {
   command->add_option("--metric", metric, METRIC_HELP)
-      ->check(CLI::IsMember({0, 1}))
+      ->check(one_of({"0", "1"}))
       ->capture_default_str();
 }
 
 void add_metric_option(CLI::App* command, std::optional<int>& metric) {
-  command->add_option("--metric", metric, METRIC_HELP)->check(CLI::IsMember({0, 1}));
+  command->add_option("--metric", metric, METRIC_HELP)->check(one_of({"0", "1"}));
 }
 
 CLI::Option* add_output_option(CLI::App* command, std::string& output, const std::string& what) {

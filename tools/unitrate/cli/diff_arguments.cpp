@@ -16,7 +16,7 @@ Command add_diff_command(CLI::App& app) {
   add_input_argument(command, "old", options->before, "The rate file as it was");
   add_input_argument(command, "new", options->after, "The rate file as it is now");
   command->add_option("--format", *format, "text, csv or json (JSON Lines)")
-      ->check(CLI::IsMember({"text", "csv", "json"}))
+      ->check(one_of({"text", "csv", "json"}))
       ->capture_default_str();
   command->add_flag("--records", options->records,
                     "Compare the records as filed instead: inserted, removed and moved, key by "

@@ -15,7 +15,7 @@ Command add_dump_command(CLI::App& app) {
       "dump", "Print a rate file's header and records as the library reads them");
   add_input_argument(command, "file", options->input, "The rate file");
   command->add_option("--format", *format, "csv or json (JSON Lines)")
-      ->check(CLI::IsMember({"csv", "json"}))
+      ->check(one_of({"csv", "json"}))
       ->capture_default_str();
   const auto add_any_of = [&](const std::string& name, auto& values, const std::string& what) {
     command->add_option(name, values, "Only records whose " + what + " (repeat for any of)")

@@ -4,25 +4,8 @@
 #include "cli/command_table.h"
 #include "cli/common_options.h"
 #include "commands/get_command.h"
-#include "formats/number_text.h"
 
 namespace unitrate::tool {
-
-namespace {
-
-// An integer argument read as the tables read one: decimal only (CLI11
-// itself takes 0x10 for 16 and 0b1 for 1).
-CLI::Validator decimal_int32() {
-  return {[](std::string& text) -> std::string {
-            const auto parsed = parse_int32(text);
-            if (const auto* error = std::get_if<NumberError>(&parsed)) return error->message;
-            text = std::to_string(std::get<std::int32_t>(parsed));
-            return {};
-          },
-          "", "decimal int32"};
-}
-
-}  // namespace
 
 Command add_get_command(CLI::App& app) {
   auto options = std::make_shared<GetOptions>();
@@ -34,13 +17,9 @@ Command add_get_command(CLI::App& app) {
   add_metric_option(command, options->metric);
   command->add_option("--mode", options->mode, "The load's mode (1 or 2 select a category check)")
       ->capture_default_str();
-  command->add_option("category", options->category, "Category")
-      ->required()
-      ->transform(decimal_int32());
-  command->add_option("code", options->code, "Code")->required()->transform(decimal_int32());
-  command->add_option("subcategory", options->subcategory, "Subcategory")
-      ->required()
-      ->transform(decimal_int32());
+  command->add_option("category", options->category, "Category")->required();
+  command->add_option("code", options->code, "Code")->required();
+  command->add_option("subcategory", options->subcategory, "Subcategory")->required();
   for (int i = 0; i < 4; ++i) {
     command
         ->add_option("selector" + std::to_string(i + 1), options->selectors[i],

@@ -27,9 +27,9 @@ Command add_query_command(CLI::App& app) {
   command
       ->add_option("--from", *from,
                    "The query table's format, csv or json (default: by its name; csv for -)")
-      ->check(CLI::IsMember({"csv", "json"}));
+      ->check(one_of({"csv", "json"}));
   command->add_option("--format", *format, "The output's format, csv or json (JSON Lines)")
-      ->check(CLI::IsMember({"csv", "json"}))
+      ->check(one_of({"csv", "json"}))
       ->capture_default_str();
   command->add_flag("--explain", options->explain,
                     "Add a column saying why each lookup that is not a plain hit gives what it "
