@@ -46,7 +46,7 @@ _unitrate_values_of() { # COMMAND OPTION
     'check --metric' | 'get --metric' | 'query --metric') echo '0 1' ;;
     'get --mode' | 'query --mode') echo '0 1 2' ;;
     'stats --format') echo 'text json' ;;
-    'diff --format') echo 'text csv json' ;;
+    'diff --format') echo 'text csv json html' ;;
     'dump --status') echo '-1 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15' ;;
     'get --dir') echo '@dir' ;;
   esac

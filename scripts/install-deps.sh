@@ -35,6 +35,8 @@ PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev gcovr clang-format
 # sqlite3 shell, which the tool benchmark (bench/tool_build_dump.sh) runs
 # beside unitrate.
 PACKAGES="$PACKAGES jq sqlite3"
+# Chromium, in which the test of diff --summary's HTML page renders it.
+PACKAGES="$PACKAGES chromium"
 ;;
 esac
 

@@ -73,7 +73,7 @@ cases=(
   'unitrate --help du|dump'
   'unitrate q|query'
   'unitrate stats --format |json text'
-  'unitrate diff --format |csv json text'
+  'unitrate diff --format |csv html json text'
   'unitrate diff U|UCE.DAT'
   'unitrate dump --sel|--selector1 --selector2 --selector3 --selector4'
   'unitrate dump --g|--grep'

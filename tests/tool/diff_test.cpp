@@ -20,6 +20,7 @@ namespace {
 using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr float NONE = -999.0F;
@@ -359,6 +360,7 @@ TEST(ToolDiff, SummaryCountsAndSpreadsPerCategory) {
       {{"diff", "--summary", "--records", "old.dat", "new.dat"}, "does not go with --records"},
       {{"diff", "--top", "3", "old.dat", "new.dat"}, "--summary"},
       {{"diff", "--by-subcategory", "old.dat", "new.dat"}, "--summary"},
+      {{"diff", "--format", "html", "old.dat", "new.dat"}, "--summary"},
   };
   for (const auto& r : refused) {
     const ToolRun bad = run_tool(r.arguments);
@@ -366,6 +368,17 @@ TEST(ToolDiff, SummaryCountsAndSpreadsPerCategory) {
     EXPECT_THAT(bad.err, HasSubstr(r.message));
   }
   EXPECT_EQ(run_tool({"diff", "--summary", "old.dat", "old.dat"}).exit_status, 0);
+
+  // The page holds the same figures, each in a cell named by its field
+  // (the browser test reads them back from Chromium's DOM).
+  const ToolRun page = run_tool({"diff", "--summary", "--format", "html", "old.dat", "new.dat"});
+  EXPECT_EQ(page.exit_status, 1) << page.err;
+  EXPECT_THAT(page.out, StartsWith("<!DOCTYPE html>\n"));
+  EXPECT_THAT(page.out, HasSubstr(R"(<tr data-group="7"><td class="name">7</td>)"
+                                  R"(<td data-field="added">1</td><td data-field="removed">0</td>)"
+                                  R"(<td data-field="changed">2</td>)"
+                                  R"(<td data-field="newly_deleted">1</td></tr>)"));
+  EXPECT_THAT(page.out, Not(HasSubstr("<script")));
 }
 
 // The summary's counts are those of diff's own list: per category and

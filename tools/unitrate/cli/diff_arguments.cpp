@@ -15,8 +15,10 @@ Command add_diff_command(CLI::App& app) {
       "diff", "Show what a host sees differently when one rate file replaces another");
   add_input_argument(command, "old", options->before, "The rate file as it was");
   add_input_argument(command, "new", options->after, "The rate file as it is now");
-  command->add_option("--format", *format, "text, csv or json (JSON Lines)")
-      ->check(one_of({"text", "csv", "json"}))
+  command
+      ->add_option("--format", *format,
+                   "text, csv or json (JSON Lines); with --summary also html (one page)")
+      ->check(one_of({"text", "csv", "json", "html"}))
       ->capture_default_str();
   command->add_flag("--records", options->records,
                     "Compare the records as filed instead: inserted, removed and moved, key by "
@@ -52,6 +54,7 @@ Command add_diff_command(CLI::App& app) {
             }
             options->format = *format == "csv"    ? DiffFormat::csv
                               : *format == "json" ? DiffFormat::json
+                              : *format == "html" ? DiffFormat::html
                                                   : DiffFormat::text;
             return run_diff(*options);
           }};

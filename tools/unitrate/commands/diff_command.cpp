@@ -14,6 +14,7 @@
 #include "diff/answer_summary.h"
 #include "diff/record_changes.h"
 #include "diff/record_fields.h"
+#include "diff/summary_html.h"
 #include "diff/summary_report.h"
 #include "explain/visible_text.h"
 #include "formats/csv_writer.h"
@@ -217,6 +218,7 @@ void append_header_change(std::string& out, DiffFormat format, const HeaderChang
              json_quoted(change.after) + "\n";
       break;
     case DiffFormat::json:
+    case DiffFormat::html:  // never: a page puts the header in itself
       out += std::string(R"({"change":"header","field":")") + change.field + R"(","old":)";
       append_json_text(out, change.before);
       out += R"(,"new":)";
@@ -367,6 +369,16 @@ int diff_summary(const DiffOptions& options, const std::vector<HeaderChange>& he
     case DiffFormat::json:
       append_summary_json(out, summary, header_json(headers));
       break;
+    case DiffFormat::html: {
+      HtmlReportNames names{before.name, after.name, {}};
+      for (const HeaderChange& change : headers) {
+        names.header_changes.push_back(std::string(change.field) + " " +
+                                       visible_text(change.before) + " -> " +
+                                       visible_text(change.after) + " (" + change.effect + ")");
+      }
+      append_summary_html(out, summary, names);
+      break;
+    }
   }
   output.finish();
   return differ ? 1 : 0;
@@ -416,6 +428,9 @@ constexpr const char* CSV_COLUMNS =
 int run_diff(const DiffOptions& options) {
   LoadedFile before;
   LoadedFile after;
+  if (options.format == DiffFormat::html && !options.summary) {
+    fail("--format html is a page of diff --summary (unitrate help diff)");
+  }
   if (options.summary && options.records) {
     fail("--summary sums up the answers' changes and does not go with --records");
   }
@@ -430,7 +445,8 @@ int run_diff(const DiffOptions& options) {
   OutputBuffer output(options.output);
   std::string& out = output.text();
   const std::vector<HeaderChange> headers = header_changes(before, after);
-  const bool json_summary = options.summary && options.format == DiffFormat::json;
+  const bool json_summary =
+      options.summary && (options.format == DiffFormat::json || options.format == DiffFormat::html);
   if (!options.quiet && !json_summary) {
     for (const HeaderChange& change : headers) append_header_change(out, options.format, change);
   }
@@ -452,6 +468,7 @@ int run_diff(const DiffOptions& options) {
         append_csv_line(out, change);
         break;
       case DiffFormat::json:
+      case DiffFormat::html:  // never: refused without --summary
         append_json_line(out, change);
         break;
     }

@@ -5,7 +5,7 @@
 
 namespace unitrate::tool {
 
-enum class DiffFormat { text, csv, json };
+enum class DiffFormat { text, csv, json, html };  // html: --summary only
 
 struct DiffOptions {
   std::string before;
