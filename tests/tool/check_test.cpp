@@ -223,5 +223,42 @@ TEST(ToolCheck, SeverityChoosesWhatIsShownAndCountsTheRest) {
                                      "records); a load ignores them"});
 }
 
+// JSON Lines: an object a finding, with its place, then the summary; a
+// text that is not UTF-8 as the tool's JSON writes it everywhere.
+TEST(ToolCheck, JsonHasAnObjectAFindingThenTheSummary) {
+  CurrentScratchDir dir;
+  write_rate_file(UNITRATE_FILE_NAME, {"T\xff", "MET"},
+                  {rate_record(3, 0, 1, {"A"}, "x", "", 1.0F, NONE),
+                   rate_record(3, 0, 1, {"A"}, "y", "", 2.0F, NONE)},
+                  "ab");
+  ToolRun run = run_tool({"check", "UCE.DAT", "--format", "json"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(
+      lines_of(run.out),
+      (std::vector<std::string>{
+          R"j({"file":"UCE.DAT","severity":"note","place":"header","message":"dataset_tag )j"
+          R"j(\"T\\udcff\", unit_system \"MET\" (metric)"})j",
+          R"j({"file":"UCE.DAT","severity":"warning","place":"record","record":1,"byte":161,)j"
+          R"j("message":"never found: record 0 comes first under the same key with the same )j"
+          R"j(selectors"})j",
+          R"j({"file":"UCE.DAT","severity":"error","place":"byte","byte":314,"message":"2 )j"
+          R"j(bytes after the last whole record are not a record (the file is cut or not )j"
+          R"j(whole records); a load ignores them"})j",
+          R"j({"file":"UCE.DAT","severity":"note","place":"load","message":"a load with )j"
+          R"j(expected tag \"T\\udcff\" and metric 1 and mode 0 returns 1 (the header )j"
+          R"j(matched and records were read)"})j",
+          R"j({"file":"UCE.DAT","severity":"note","place":"load","message":"no record has )j"
+          R"j(category 0: mode 1 returns -3"})j",
+          R"j({"file":"UCE.DAT","summary":{"dataset_tag":{"hex":"54ff"},"unit_system":"MET",)j"
+          R"j("records":2,"keys":1,"categories":[3],"subcategories":[0],"statuses":{"10":2},)j"
+          R"j("errors":1,"warnings":1,"notes":3,"not_shown":{"warnings":0,"notes":0}}})j",
+      }));
+
+  run = run_tool({"check", "UCE.DAT", "--format", "json", "-q"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(lines_of(run.out).size(), 1U) << run.out;
+  EXPECT_THAT(run.out, HasSubstr(R"("severity":"error","place":"byte","byte":314,)"));
+}
+
 }  // namespace
 }  // namespace unitrate::testing

@@ -10,6 +10,7 @@ namespace unitrate::tool {
 
 Command add_check_command(CLI::App& app) {
   auto options = std::make_shared<CheckOptions>();
+  auto format = std::make_shared<std::string>("text");
   CLI::App* command = app.add_subcommand(
       "check", "Validate a rate file and explain what the library will do with it");
   add_input_argument(command, "file", options->input, "The rate file");
@@ -23,10 +24,19 @@ Command add_check_command(CLI::App& app) {
                    "counts what is not shown)")
       ->transform(named_value(severities))
       ->default_str("note");
+  command
+      ->add_option("--format", *format,
+                   "text (FILE: PLACE: MESSAGE lines) or json (JSON Lines: an object a finding, "
+                   "then the summary)")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->capture_default_str();
   add_quiet_option(command, options->quiet);
   command->footer(
       "Exit status: 0 a clean file, 1 warnings only, 2 errors (whatever --severity shows).");
-  return {command, [options] { return run_check(*options); }};
+  return {command, [options, format] {
+            options->json = *format == "json";
+            return run_check(*options);
+          }};
 }
 
 }  // namespace unitrate::tool

@@ -51,7 +51,7 @@ void check_short_file(CheckReport& report, RateFileReader& reader, const CheckOp
   RateStore scratch;
   BlockLoad load(scratch, {reinterpret_cast<const unsigned char*>(input.data()), size},
                  options.tag.value_or(""), options.metric.value_or(1), 0, true);
-  report.error("header", short_header_message() + std::to_string(load.finish()));
+  report.error({"header"}, short_header_message() + std::to_string(load.finish()));
 }
 
 // The header, and the load that check reports on: with the tag and metric
@@ -78,13 +78,13 @@ CheckedHeader check_header(CheckReport& report, const unsigned char* header,
   const bool is_metric =
       trial_load_header(own_scratch, header, checked.tag, 1, 0) != UNITRATE_LOAD_UNIT_MISMATCH;
   checked.agreeing_metric = is_metric ? 1 : 0;
-  report.note("header", "dataset_tag " + json_quoted(checked.tag) + ", unit_system " +
-                            json_quoted(checked.unit) +
-                            (is_metric ? " (metric)" : " (not metric)"));
+  report.note({"header"}, "dataset_tag " + json_quoted(checked.tag) + ", unit_system " +
+                              json_quoted(checked.unit) +
+                              (is_metric ? " (metric)" : " (not metric)"));
   for (const auto& [name, field] : {std::pair{"dataset_tag", header_field::dataset_tag},
                                     std::pair{"unit_system", header_field::unit_system}}) {
     if (std::memchr(header + field.offset, 0, field.width) == nullptr) {
-      report.warning("header", std::string(name) + " fills its 4-byte field with no NUL");
+      report.warning({"header"}, std::string(name) + " fills its 4-byte field with no NUL");
     }
   }
 
@@ -94,13 +94,13 @@ CheckedHeader check_header(CheckReport& report, const unsigned char* header,
   const int result = trial_load_header(scratch, header, checked.expected_tag, checked.metric, 0);
   checked.passes = result != UNITRATE_LOAD_TAG_MISMATCH && result != UNITRATE_LOAD_UNIT_MISMATCH;
   if (result == UNITRATE_LOAD_TAG_MISMATCH) {
-    report.error("header", "dataset_tag " + json_quoted(checked.tag) + " is not the expected " +
-                               json_quoted(trim_blanks(checked.expected_tag)) +
-                               ": a load returns " + std::to_string(result));
+    report.error({"header"}, "dataset_tag " + json_quoted(checked.tag) + " is not the expected " +
+                                 json_quoted(trim_blanks(checked.expected_tag)) +
+                                 ": a load returns " + std::to_string(result));
   } else if (result == UNITRATE_LOAD_UNIT_MISMATCH) {
-    report.error("header", "unit_system " + json_quoted(checked.unit) +
-                               " does not agree with metric " + std::to_string(checked.metric) +
-                               ": a load returns " + std::to_string(result));
+    report.error({"header"}, "unit_system " + json_quoted(checked.unit) +
+                                 " does not agree with metric " + std::to_string(checked.metric) +
+                                 ": a load returns " + std::to_string(result));
   }
   return checked;
 }
@@ -129,8 +129,7 @@ CheckedRecords check_records(CheckReport& report, RateFileReader& reader, Progre
   progress.finish();
   checked.count = reader.record_count();
   if (const std::size_t fragment = reader.fragment_size(); fragment > 0) {
-    report.error("byte " + std::to_string(record_offset(checked.count)),
-                 fragment_message(fragment));
+    report.error(FindingPlace::of_byte(record_offset(checked.count)), fragment_message(fragment));
   }
   checked.mode0 = load.finish();
   // The category checks look at the store's sets as a whole, so loading
@@ -149,27 +148,27 @@ void report_load(CheckReport& report, const CheckedHeader& header, const Checked
     const int plain = header.passes ? records.mode0
                                     : trial_load_header(scratch, header.bytes.data(), header.tag,
                                                         header.agreeing_metric, 0);
-    report.warning("records",
+    report.warning({"records"},
                    "no record follows the header: a load returns " + std::to_string(plain));
   }
   if (!header.passes) return;
   const std::string arguments = "expected tag " + json_quoted(header.tag) + " and metric " +
                                 std::to_string(header.agreeing_metric);
-  report.note("load", "a load with " + arguments + " and mode 0 returns " +
-                          std::to_string(records.mode0) + " (" +
-                          std::string(load_result_meaning(records.mode0)) + ")");
+  report.note({"load"}, "a load with " + arguments + " and mode 0 returns " +
+                            std::to_string(records.mode0) + " (" +
+                            std::string(load_result_meaning(records.mode0)) + ")");
   if (records.mode1 == UNITRATE_LOAD_NO_CATEGORY_ZERO) {
-    report.note("load",
+    report.note({"load"},
                 "no record has category 0: mode 1 returns " + std::to_string(records.mode1));
   }
   if (records.mode2 == UNITRATE_LOAD_CATEGORY_ZERO_ONLY) {
-    report.note("load",
+    report.note({"load"},
                 "category 0 is the only category: mode 2 returns " + std::to_string(records.mode2));
   }
 }
 
-void report_summary(CheckReport& report, const CheckOptions& options,
-                    const CheckedRecords& records) {
+void report_summary_text(CheckReport& report, const CheckOptions& options,
+                         const CheckedRecords& records) {
   const RecordTally& tally = records.tally;
   report.summary(counted(records.count, "record") + ", " +
                  counted(tally.triples_of_key.size(), "key") + ", " +
@@ -195,19 +194,55 @@ void report_summary(CheckReport& report, const CheckOptions& options,
   }
 }
 
+// The summary as one last JSON object, every value listed.
+void report_summary_json(CheckReport& report, const CheckedHeader& header,
+                         const CheckedRecords& records) {
+  const RecordTally& tally = records.tally;
+  const auto array = [](const std::set<std::int32_t>& values) {
+    std::string text = "[";
+    for (const std::int32_t value : values) {
+      text += (text.size() > 1 ? "," : "") + std::to_string(value);
+    }
+    return text + "]";
+  };
+  std::string object = "{\"file\":";
+  append_json_text(object, report.file());
+  object += R"(,"summary":{"dataset_tag":)";
+  append_json_text(object, header.tag);
+  object += ",\"unit_system\":";
+  append_json_text(object, header.unit);
+  object += ",\"records\":" + std::to_string(records.count) +
+            ",\"keys\":" + std::to_string(tally.triples_of_key.size()) +
+            ",\"categories\":" + array(tally.categories) +
+            ",\"subcategories\":" + array(tally.subcategories) + ",\"statuses\":{";
+  bool first = true;
+  for (const auto& [status, n] : tally.statuses) {
+    object += (first ? "\"" : ",\"") + std::to_string(status) + "\":" + std::to_string(n);
+    first = false;
+  }
+  object += "},\"errors\":" + std::to_string(report.errors()) +
+            ",\"warnings\":" + std::to_string(report.warnings()) +
+            ",\"notes\":" + std::to_string(report.notes()) + R"(,"not_shown":{"warnings":)" +
+            std::to_string(report.hidden_warnings()) +
+            ",\"notes\":" + std::to_string(report.hidden_notes()) + "}}}\n";
+  report.json_line(object);
+}
+
 }  // namespace
 
 int run_check(const CheckOptions& options) {
   RateFileReader reader(options.input);
   ProgressLine progress("check " + reader.name(), !options.quiet);
-  CheckReport report(reader.name(), options.quiet ? Severity::error : options.severity, progress);
+  CheckReport report(reader.name(), options.quiet ? Severity::error : options.severity,
+                     options.json, progress);
   if (const unsigned char* header = reader.header(); header == nullptr) {
     check_short_file(report, reader, options);
   } else {
     const CheckedHeader checked_header = check_header(report, header, options);
     const CheckedRecords records = check_records(report, reader, progress, checked_header);
     report_load(report, checked_header, records);
-    if (!options.quiet) report_summary(report, options, records);
+    if (options.json && !options.quiet) report_summary_json(report, checked_header, records);
+    if (!options.json && !options.quiet) report_summary_text(report, options, records);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     fail("cannot write the output: " + errno_text());

@@ -12,11 +12,7 @@ namespace unitrate::tool {
 
 namespace {
 
-std::string record_place(std::int64_t index) {
-  return "record " + std::to_string(index) + " at byte " + std::to_string(record_offset(index));
-}
-
-void check_text_fields(CheckReport& report, const std::string& where, const unsigned char* bytes) {
+void check_text_fields(CheckReport& report, const FindingPlace& where, const unsigned char* bytes) {
   for (const RecordColumn& column : RECORD_COLUMNS) {
     if (column.kind != ColumnKind::text) continue;
     const FieldSpan field = column.field;
@@ -53,7 +49,7 @@ std::string selector_key(RateKey key, const RateRecord& record) {
 
 void check_record(CheckReport& report, RecordTally& tally, std::int64_t index,
                   const unsigned char* bytes) {
-  const std::string where = record_place(index);
+  const FindingPlace where = FindingPlace::of_record(index);
   RateRecord record;
   decode_record(bytes, record);
   check_text_fields(report, where, bytes);
