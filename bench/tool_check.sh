@@ -10,6 +10,8 @@
 # (each record with its own selector1, so no record hides another):
 #   flat500k    500,000 keys of one record
 #   big300k     one key of 300,000 records beside 200,000 keys of one
+#   shared300k  one key shared by 300,000 distinct triples (subcategories
+#               outside 0-9) beside 200,000 keys of one
 #   flat1m      1,000,000 keys of one record
 #   keys1000    1,000 keys of 1,000 records
 # check runs with -q (the findings counted, none printed), stats as text;
@@ -31,6 +33,8 @@ shape() { # NAME AWK-PROGRAM
 shape flat500k 'for (i = 0; i < 500000; i++) print "1,0," i ",a,1.5"'
 shape big300k 'for (i = 0; i < 300000; i++) print "2,0,7,s" i ",1.5";
                for (i = 0; i < 200000; i++) print "1,0," i ",a,1.5"'
+shape shared300k 'for (i = 0; i < 300000; i++) print i "," (20 - 10 * i) ",7,a,1.5";
+                  for (i = 0; i < 200000; i++) print "1,0," i ",a,1.5"'
 shape flat1m 'for (i = 0; i < 1000000; i++) print "1,0," i ",a,1.5"'
 shape keys1000 'for (i = 0; i < 1000000; i++) print "1,0," int(i / 1000) ",s" (i % 1000) ",1.5"'
 
@@ -56,7 +60,7 @@ echo "|---|---|---|---|"
 for command in check stats; do
   options=""
   [ "$command" = check ] && options="-q"
-  for pair in "flat500k big300k" "flat1m keys1000"; do
+  for pair in "flat500k big300k" "flat500k shared300k" "flat1m keys1000"; do
     # shellcheck disable=SC2086 # the pair splits into its two names
     set -- $pair
     flat=$(time_ms "$command" $options "$work/$1.DAT")

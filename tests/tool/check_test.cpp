@@ -56,6 +56,32 @@ TEST(ToolCheck, FindsEveryProblemClassWithRecordAndOffset) {
   EXPECT_EQ(run.err, "");
 }
 
+// Each triple that shares another's key is named once, at its first
+// record, against the key's first triple.
+TEST(ToolCheck, EachTripleSharingAKeyIsNamedOnce) {
+  CurrentScratchDir dir;
+  write_rate_file(UNITRATE_FILE_NAME, {"TAG", "MET"},
+                  {rate_record(1, 12, 5, {"A"}, "x", "", 1.0F, NONE),
+                   rate_record(2, 2, 5, {"B"}, "x", "", 1.0F, NONE),
+                   rate_record(2, 2, 5, {"C"}, "x", "", 1.0F, NONE),
+                   rate_record(0, 22, 5, {"D"}, "x", "", 1.0F, NONE),
+                   rate_record(1, 12, 5, {"E"}, "x", "", 1.0F, NONE)});
+  const ToolRun run = run_tool({"check", "UCE.DAT", "--severity", "warning"});
+  std::vector<std::string> shared;
+  for (const std::string& line : lines_of(run.out)) {
+    if (line.find(" has the key ") != std::string::npos) shared.push_back(line);
+  }
+  EXPECT_EQ(shared, (std::vector<std::string>{
+                        "UCE.DAT: record 1 at byte 161: warning: category 2, subcategory 2, code 5 "
+                        "has the key 2200000005 of category 1, subcategory 12, code 5 (record 0); "
+                        "lookups by either reach the records of both",
+                        "UCE.DAT: record 3 at byte 467: warning: category 0, subcategory 22, code "
+                        "5 has the key 2200000005 of category 1, subcategory 12, code 5 (record "
+                        "0); lookups by either reach the records of both"}));
+  EXPECT_THAT(lines_of(run.out), Contains("UCE.DAT: summary: 5 records, 1 key, 3 categories (0, 1, "
+                                          "2), 3 subcategories (2, 12, 22)"));
+}
+
 TEST(ToolCheck, ExitStatusIsZeroForACleanFileAndOneForWarningsOnly) {
   CurrentScratchDir dir;
   write_rate_file(UNITRATE_FILE_NAME, {"TAG", "MET"},

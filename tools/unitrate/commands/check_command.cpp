@@ -171,7 +171,7 @@ void report_summary_text(CheckReport& report, const CheckOptions& options,
                          const CheckedRecords& records) {
   const RecordTally& tally = records.tally;
   report.summary(counted(records.count, "record") + ", " +
-                 counted(tally.triples_of_key.size(), "key") + ", " +
+                 counted(tally.first_triple_of_key.size(), "key") + ", " +
                  counted(tally.categories.size(), "category", "categories") + " (" +
                  value_list(tally.categories, VALUES_SHOWN) + "), " +
                  counted(tally.subcategories.size(), "subcategory", "subcategories") + " (" +
@@ -212,7 +212,7 @@ void report_summary_json(CheckReport& report, const CheckedHeader& header,
   object += ",\"unit_system\":";
   append_json_text(object, header.unit);
   object += ",\"records\":" + std::to_string(records.count) +
-            ",\"keys\":" + std::to_string(tally.triples_of_key.size()) +
+            ",\"keys\":" + std::to_string(tally.first_triple_of_key.size()) +
             ",\"categories\":" + array(tally.categories) +
             ",\"subcategories\":" + array(tally.subcategories) + ",\"statuses\":{";
   bool first = true;

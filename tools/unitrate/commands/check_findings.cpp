@@ -64,21 +64,18 @@ void check_record(CheckReport& report, RecordTally& tally, std::int64_t index,
   }
 
   const RateKey key = make_rate_key(record.category, record.subcategory, record.code);
-  std::vector<Triple>& triples = tally.triples_of_key[key];
-  bool known_triple = false;
-  for (const Triple& t : triples) {
-    known_triple = known_triple || (t.category == record.category &&
-                                    t.subcategory == record.subcategory && t.code == record.code);
-  }
-  if (!known_triple) {
-    const Triple triple{record.category, record.subcategory, record.code, index};
-    if (!triples.empty()) {
-      report.warning(where, triple_text(triple) + " has the key " + std::to_string(key) + " of " +
-                                triple_text(triples.front()) + " (record " +
-                                std::to_string(triples.front().first_record) +
-                                "); lookups by either reach the records of both");
-    }
-    triples.push_back(triple);
+  const Triple triple{record.category, record.subcategory, record.code, index};
+  const auto [known, is_new_key] = tally.first_triple_of_key.try_emplace(key, triple);
+  const Triple& first_triple = known->second;
+  const bool same_triple = first_triple.category == triple.category &&
+                           first_triple.subcategory == triple.subcategory &&
+                           first_triple.code == triple.code;
+  if (!is_new_key && !same_triple &&
+      tally.other_triples.insert({triple.category, triple.subcategory, triple.code}).second) {
+    report.warning(where, triple_text(triple) + " has the key " + std::to_string(key) + " of " +
+                              triple_text(first_triple) + " (record " +
+                              std::to_string(first_triple.first_record) +
+                              "); lookups by either reach the records of both");
   }
 
   const auto [first, is_first] =

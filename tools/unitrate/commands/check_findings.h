@@ -1,11 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "commands/check_report.h"
 #include "store/rate_key.h"
@@ -23,7 +23,11 @@ struct Triple {
 // What check gathers over the records, in file order, for the findings
 // that need earlier records and for the summary.
 struct RecordTally {
-  std::unordered_map<RateKey, std::vector<Triple>> triples_of_key;
+  // The first triple of each key, and the others met under a key that
+  // triples share (rare, so an ordered set will do): one look-up each a
+  // record, however many triples share a key.
+  std::unordered_map<RateKey, Triple> first_triple_of_key;
+  std::set<std::array<std::int32_t, 3>> other_triples;
   std::unordered_map<std::string, std::int64_t> first_with_selectors;
   std::set<std::int32_t> categories;
   std::set<std::int32_t> subcategories;
