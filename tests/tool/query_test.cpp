@@ -107,7 +107,12 @@ TEST(ToolQuery, EveryRowAgreesWithTheLibrary) {
     SCOPED_TRACE(rate_file);
     const ToolRun run = run_tool({"query", rate_file, "queries.csv", "--tag", "SMP"});
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // The summary: the outcomes, the misses by why.
+    EXPECT_EQ(run.err,
+              "unitrate: queries.csv: summary: 15 rows: 8 found, 1 deletion marker, 1 without "
+              "results, 5 not found (1 category in no record, 1 subcategory in no record, 1 key "
+              "without records, 2 selectors matching no record of the key), 0 with errors\n");
+    EXPECT_EQ(run_tool({"query", rate_file, "queries.csv", "--tag", "SMP", "-q"}).err, "");
     const std::vector<std::string> lines = lines_of(run.out);
     ASSERT_EQ(lines.size(), std::size(QUERIES) + 1);
     EXPECT_EQ(lines[0],
@@ -221,7 +226,9 @@ TEST(ToolQuery, ADumpIsAQueryTable) {
   EXPECT_THAT(lines[7], HasSubstr(",10,Filed as 1/12/5 "));
 }
 
-TEST(ToolQuery, RowErrorsAreReportedAndTheOtherRowsAnswered) {
+// A row with errors is reported and keeps its place in the output, marked,
+// so that the answers match the table row for row.
+TEST(ToolQuery, RowErrorsAreReportedAndMarkedInTheirPlace) {
   CurrentScratchDir dir;
   write_fixture(UNITRATE_FILE_NAME);
   write_bytes("bad.csv",
@@ -235,8 +242,12 @@ TEST(ToolQuery, RowErrorsAreReportedAndTheOtherRowsAnswered) {
                   std::string("12,4568,3,C\0X\n", 14) + "\"12\",4568,3,C30\n");
   const ToolRun run = run_tool({"query", UNITRATE_FILE_NAME, "bad.csv", "--tag", "SMP"});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_THAT(lines_of(run.out), ElementsAre(StartsWith("category,"), StartsWith("12,4568,3,C30,"),
-                                             StartsWith("12,4568,3,C30,")));
+  EXPECT_THAT(lines_of(run.out),
+              ElementsAre(StartsWith("category,"), "12,4568,3,C30,,,,5,,AB   ,,0.1",
+                          "x,4568,3,C30,,,,error,,,,", ",1, 99999999999,A,,,,error,,,,",
+                          "12,4568,,,,,,error,,,,", ",,,,,,,error,,,,", ",,,,,,,error,,,,",
+                          "12,4568,3,C" + std::string(1, '\0') + "X,,,,error,,,,",
+                          "12,4568,3,C30,,,,5,,AB   ,,0.1"));
   EXPECT_THAT(
       lines_of(run.err),
       ElementsAre("unitrate: bad.csv:3:1: category: \"x\" is not an integer",
@@ -245,7 +256,9 @@ TEST(ToolQuery, RowErrorsAreReportedAndTheOtherRowsAnswered) {
                   "unitrate: bad.csv:5:4: row has 2 fields, the header names 4",
                   "unitrate: bad.csv:6:16: text after a closing quote",
                   "unitrate: bad.csv:7:12: quote inside an unquoted field",
-                  "unitrate: bad.csv:8:11: selector1: holds a NUL byte, which would end it"));
+                  "unitrate: bad.csv:8:11: selector1: holds a NUL byte, which would end it",
+                  "unitrate: bad.csv: summary: 8 rows: 2 found, 0 deletion markers, 0 without "
+                  "results, 0 not found, 6 with errors"));
 
   write_bytes("bad.jsonl",
               "{\"category\":12,\"code\":\"4568\",\"subcategory\":3,\"selector1\":\"C30\"}\n"
@@ -254,15 +267,55 @@ TEST(ToolQuery, RowErrorsAreReportedAndTheOtherRowsAnswered) {
               "{\"category\":12,\"code\":4568,\"subcategory\":3,\"selector9\":\"\"}\n"
               "[1]\n"
               "{\"category\":12,\"code\":4568,\"subcategory\":3,\"selector1\":7}\n");
-  const ToolRun json = run_tool({"query", UNITRATE_FILE_NAME, "bad.jsonl", "--tag", "SMP"});
+  const ToolRun json =
+      run_tool({"query", UNITRATE_FILE_NAME, "bad.jsonl", "--tag", "SMP", "--format", "json"});
   EXPECT_EQ(json.exit_status, 1);
-  EXPECT_THAT(lines_of(json.out), ElementsAre(StartsWith("category,"), StartsWith("12,4568,3,")));
+  EXPECT_THAT(
+      lines_of(json.out),
+      ElementsAre(StartsWith("{\"category\":12,\"code\":4568,"),
+                  "{\"line\":2,\"error\":\"category: \\\"x\\\" is not an integer\"}",
+                  "{\"line\":3,\"error\":\"subcategory: missing\"}",
+                  "{\"line\":4,\"error\":\"unknown key \\\"selector9\\\"\"}",
+                  "{\"line\":5,\"error\":\"bad.jsonl:5:1: expected '{' to start an object\"}",
+                  "{\"line\":6,\"error\":\"selector1: expected a string or null\"}"));
   EXPECT_THAT(lines_of(json.err),
               ElementsAre("unitrate: bad.jsonl:2:13: category: \"x\" is not an integer",
                           "unitrate: bad.jsonl:3:1: subcategory: missing",
                           "unitrate: bad.jsonl:4:44: unknown key \"selector9\"",
                           "unitrate: bad.jsonl:5:1: expected '{' to start an object",
-                          "unitrate: bad.jsonl:6:56: selector1: expected a string or null"));
+                          "unitrate: bad.jsonl:6:56: selector1: expected a string or null",
+                          StartsWith("unitrate: bad.jsonl: summary: 6 rows: 1 found")));
+}
+
+// Columns a query does not know (an id, a note) are passed through to the
+// output after its own; a rate table's columns are still passed over.
+TEST(ToolQuery, UnknownColumnsArePassedThrough) {
+  CurrentScratchDir dir;
+  write_fixture(UNITRATE_FILE_NAME);
+  write_bytes("q.csv",
+              "id,category,code,subcategory,selector1,label1,note\n"
+              "a7,12,4568,3,C30,ignored,\"x,y\"\n"
+              "a8,x,4568,3,C30,,\n");
+  const ToolRun csv = run_tool({"query", UNITRATE_FILE_NAME, "q.csv", "--tag", "SMP", "-q"});
+  EXPECT_EQ(csv.exit_status, 1);
+  EXPECT_THAT(
+      lines_of(csv.out),
+      ElementsAre("category,code,subcategory,selector1,selector2,selector3,selector4,"
+                  "result,out_text,out_code,out_value1,out_value2,id,note",
+                  "12,4568,3,C30,,,,5,,AB   ,,0.1,a7,\"x,y\"", "x,4568,3,C30,,,,error,,,,,a8,"));
+  const ToolRun json =
+      run_tool({"query", UNITRATE_FILE_NAME, "q.csv", "--tag", "SMP", "-q", "--format", "json"});
+  EXPECT_THAT(
+      lines_of(json.out),
+      ElementsAre(::testing::EndsWith(",\"out_value2\":0.1,\"id\":\"a7\",\"note\":\"x,y\"}"),
+                  ::testing::EndsWith("is not an integer\",\"id\":\"a8\",\"note\":\"\"}")));
+  write_bytes("q.jsonl",
+              "{\"id\":7,\"category\":12,\"code\":4568,\"subcategory\":3,\"selector1\":\"C30\","
+              "\"tag\":null,\"label1\":\"ignored\"}\n");
+  const ToolRun from_json =
+      run_tool({"query", UNITRATE_FILE_NAME, "q.jsonl", "--tag", "SMP", "-q", "--format", "json"});
+  EXPECT_THAT(lines_of(from_json.out),
+              ElementsAre(::testing::EndsWith(",\"out_value2\":0.1,\"id\":7,\"tag\":null}")));
 }
 
 TEST(ToolQuery, WhatStopsItExitsWithTwo) {

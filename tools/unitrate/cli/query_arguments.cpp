@@ -38,9 +38,14 @@ Command add_query_command(CLI::App& app) {
   add_quiet_option(command, options->quiet);
   command->footer(
       "Output: the query's columns, result, out_text, out_code, out_value1, out_value2\n"
-      "(empty or null where not written; texts as written, padding included).\n"
-      "Exit status: 0 every row answered, 1 some rows had errors (reported on standard\n"
-      "error and left out), 2 the load failed or the table cannot be read.");
+      "(empty or null where not written; texts as written, padding included), then the\n"
+      "input's columns that a query does not know (an id, say), passed through.\n"
+      "A row with errors is reported on standard error and marked in its place (CSV:\n"
+      "result \"error\"; JSON: {\"line\":N,\"error\":...}). A summary of the rows found,\n"
+      "deleted, without results, not found (and why) and with errors ends on standard\n"
+      "error; -q leaves it out.\n"
+      "Exit status: 0 every row answered, 1 some rows had errors, 2 the load failed or\n"
+      "the table cannot be read.");
   return {command, [options, from, format] {
             if (!from->empty()) options->from = table_format_named(*from);
             options->format = table_format_named(*format);

@@ -1,13 +1,16 @@
 #include "commands/query_command.h"
 
+#include <cctype>
 #include <cstdio>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "commands/query_summary.h"
 #include "commands/store_load.h"
 #include "explain/lookup_explainer.h"
 #include "formats/csv_stream_reader.h"
+#include "formats/csv_writer.h"
 #include "formats/json_lines_reader.h"
 #include "formats/json_text.h"
 #include "formats/number_text.h"
@@ -25,25 +28,46 @@ namespace {
 
 constexpr std::size_t NOT_USED = std::numeric_limits<std::size_t>::max();
 
-// Reports the errors of query rows on standard error and counts them.
+// Whether a name that is not a query column looks like a mistyped one (a
+// query column in another case, or "selector" with another ending): such
+// a column is an error rather than passed through, since the query would
+// silently go without it.
+bool looks_like_query_column(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return find_query_column(lower).has_value() || lower.starts_with("selector");
+}
+
+// Reports the errors of query rows on standard error, counts the rows
+// with errors, and keeps the first message of the row being read, which
+// marks the row in the output.
 class RowErrors {
  public:
   explicit RowErrors(std::string_view file) : file_(file) {}
+  void begin_row() { row_message_.clear(); }
   void report(long line, long column, std::string_view message) {
-    ++count_;
+    note(message);
     std::fprintf(stderr, "unitrate: %.*s:%ld:%ld: %.*s\n", static_cast<int>(file_.size()),
                  file_.data(), line, column, static_cast<int>(message.size()), message.data());
   }
   // A message that names its place already (FILE:LINE:COLUMN: ...).
   void report(const std::string& message) {
-    ++count_;
+    note(message);
     std::fprintf(stderr, "unitrate: %s\n", message.c_str());
   }
   long long count() const { return count_; }
+  const std::string& row_message() const { return row_message_; }
 
  private:
+  void note(std::string_view message) {
+    if (!row_message_.empty()) return;
+    ++count_;
+    row_message_ = message;
+  }
+
   std::string_view file_;
   long long count_ = 0;
+  std::string row_message_;
 };
 
 // Reads an integer column's text into `value`; false after reporting.
@@ -91,26 +115,45 @@ class QueryRun {
         explainer_(std::move(explainer)),
         output_(options.output) {}
 
-  void start() {
-    if (options_.format == TableFormat::csv) append_query_csv_header(output_.text(), explaining());
+  bool csv_output() const { return options_.format == TableFormat::csv; }
+
+  // `passed_names`: the names of the columns passed through, each with a
+  // comma in front (CSV output only).
+  void start(std::string_view passed_names = {}) {
+    if (csv_output()) append_query_csv_header(output_.text(), explaining(), passed_names);
   }
 
-  void answer(const Query& query) {
+  // `passed`: what the row passes through, in the output's form.
+  void answer(const Query& query, std::string_view passed = {}) {
     answer_query(store_, query, answer_);
+    summary_.count(lookup_outcome(store_, query, answer_.result));
     const std::string* explanation = nullptr;
     if (explaining()) {
       explanation_ = explainer_->explain_in_one_line(query, answer_.result);
       explanation = &explanation_;
     }
-    if (options_.format == TableFormat::csv) {
-      append_query_csv_row(output_.text(), query, answer_, explanation);
+    if (csv_output()) {
+      append_query_csv_row(output_.text(), query, answer_, explanation, passed);
     } else {
-      append_query_json_row(output_.text(), query, answer_, explanation);
+      append_query_json_row(output_.text(), query, answer_, explanation, passed);
+    }
+    output_.maybe_flush();
+  }
+
+  // A row with errors, marked in its place (its errors are reported).
+  void answer_error(long line, const std::array<std::string_view, QUERY_COLUMN_COUNT>& given,
+                    std::string_view message, std::string_view passed = {}) {
+    ++summary_.errors;
+    if (csv_output()) {
+      append_query_csv_error_row(output_.text(), given, message, explaining(), passed);
+    } else {
+      append_query_json_error_row(output_.text(), line, message, passed);
     }
     output_.maybe_flush();
   }
 
   void finish() { output_.finish(); }
+  const QuerySummary& summary() const { return summary_; }
 
  private:
   bool explaining() const { return explainer_ != nullptr; }
@@ -121,6 +164,7 @@ class QueryRun {
   OutputBuffer output_;
   LookupAnswer answer_;
   std::string explanation_;
+  QuerySummary summary_;
 };
 
 void read_csv_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
@@ -128,19 +172,28 @@ void read_csv_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
   CsvRowView row;
   if (!reader.next(row)) fail_at(input.name(), 1, 1, "no header row naming the columns");
   if (!row.error.empty()) fail_at(input.name(), row.error_line, row.error_column, row.error);
+  const std::vector<std::string> header_names(row.fields.begin(), row.fields.end());
 
-  // The query column of each field.
+  // The query column of each field; the columns a query does not know,
+  // other than a rate table's, are passed through to the output.
   std::vector<std::size_t> column_of_field;
+  std::vector<bool> passed_field;
+  std::string passed_names;
   std::array<bool, QUERY_COLUMN_COUNT> named{};
   for (std::size_t f = 0; f < row.fields.size(); ++f) {
     const std::string_view name = trim_blanks(row.fields[f]);
     const auto column = find_query_column(name);
+    if (!column && looks_like_query_column(name)) {
+      fail_at(input.name(), row.lines[f], row.columns[f],
+              "unknown column " + json_quoted(name) +
+                  " (a query has category, code, subcategory, selector1..selector4)");
+    }
+    passed_field.push_back(!column && !is_ignored_rate_column(name));
+    if (passed_field.back()) {
+      passed_names += ',';
+      append_csv_field(passed_names, name);
+    }
     if (!column) {
-      if (!is_ignored_rate_column(name)) {
-        fail_at(input.name(), row.lines[f], row.columns[f],
-                "unknown column " + json_quoted(name) +
-                    " (a query has category, code, subcategory, selector1..selector4)");
-      }
       column_of_field.push_back(NOT_USED);
       continue;
     }
@@ -154,15 +207,46 @@ void read_csv_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
     if (!named[c]) fail_at(input.name(), row.line, 1, "no column " + std::string(QUERY_COLUMNS[c]));
   }
 
-  run.start();
+  const std::string_view no_names;
+  run.start(run.csv_output() ? passed_names : no_names);
   Query query;
+  std::array<std::string_view, QUERY_COLUMN_COUNT> given{};
+  std::string passed;
+  // The query's fields as given and the passed-through ones, of the fields
+  // the row has.
+  const auto gather = [&] {
+    given = {};
+    passed.clear();
+    for (std::size_t f = 0; f < row.fields.size() && f < column_of_field.size(); ++f) {
+      if (column_of_field[f] != NOT_USED) given[column_of_field[f]] = row.fields[f];
+    }
+    for (std::size_t f = 0; f < passed_field.size(); ++f) {
+      if (!passed_field[f]) continue;
+      const std::string_view field = f < row.fields.size() ? row.fields[f] : std::string_view();
+      if (run.csv_output()) {
+        passed += ',';
+        append_csv_field(passed, field);
+      } else {
+        passed += ',';
+        append_json_string(passed, trim_blanks(header_names[f]));
+        passed += ':';
+        append_json_string(passed, field);
+      }
+    }
+  };
   while (reader.next(row)) {
+    errors.begin_row();
     if (!row.error.empty()) {
       errors.report(row.error_line, row.error_column, row.error);
+      row.fields.clear();
+      gather();
+      run.answer_error(row.line, given, errors.row_message(), passed);
       continue;
     }
+    gather();
     if (const auto problem = row_width_problem(row, column_of_field.size())) {
       errors.report(problem->line, problem->column, problem->message);
+      run.answer_error(row.line, given, errors.row_message(), passed);
       continue;
     }
     query.line = row.line;
@@ -181,23 +265,51 @@ void read_csv_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
             read_selector(row.fields[f], column, row.lines[f], row.columns[f], errors, query) && ok;
       }
     }
-    if (ok) run.answer(query);
+    if (ok) {
+      run.answer(query, passed);
+    } else {
+      run.answer_error(row.line, given, errors.row_message(), passed);
+    }
   }
 }
 
-// One JSON Lines object as a query; false after reporting its errors.
-bool query_of_object(const JsonObjectLine& line, RowErrors& errors, Query& query) {
+// A member's value as JSON again, to pass it through.
+void append_json_value(std::string& out, const InputCell& cell) {
+  switch (cell.source) {
+    case CellSource::json_number:
+      out.append(cell.text);
+      break;
+    case CellSource::json_null:
+      out += "null";
+      break;
+    default:
+      append_json_string(out, cell.text);
+      break;
+  }
+}
+
+// One JSON Lines object as a query; false after reporting its errors. The
+// members a query does not know, other than a rate table's, go to
+// `passed` (as JSON members, each with a comma in front).
+bool query_of_object(const JsonObjectLine& line, RowErrors& errors, Query& query,
+                     std::string& passed) {
   query.line = line.line;
   for (std::string& selector : query.selectors) selector.clear();
+  passed.clear();
   std::array<bool, QUERY_COLUMN_COUNT> named{};
   bool ok = true;
   for (const JsonMember& member : line.members) {
     const auto column = find_query_column(member.key);
     if (!column) {
-      if (!is_ignored_rate_column(member.key) && member.key != "dataset_tag" &&
-          member.key != "unit_system") {
+      if (looks_like_query_column(member.key)) {
         errors.report(line.line, member.key_column, "unknown key " + json_quoted(member.key));
         ok = false;
+      } else if (!is_ignored_rate_column(member.key) && member.key != "dataset_tag" &&
+                 member.key != "unit_system") {
+        passed += ',';
+        append_json_string(passed, member.key);
+        passed += ':';
+        append_json_value(passed, member.value);
       }
       continue;
     }
@@ -248,20 +360,37 @@ void read_json_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
   std::string_view text;
   JsonObjectLine line;
   Query query;
+  std::string passed;
+  // JSON output passes the unknown members through; CSV output, whose
+  // columns are fixed by its header, leaves them out.
+  const auto passing = [&]() -> std::string_view {
+    if (run.csv_output()) return {};
+    return passed;
+  };
+  const std::array<std::string_view, QUERY_COLUMN_COUNT> none{};
   while (lines.next(text)) {
+    errors.begin_row();
+    passed.clear();
     if (lines.too_long()) {
       errors.report(lines.line(), 1,
                     "line is longer than " + std::to_string(ROW_BYTES_MOST) +
                         " bytes, the most a row may hold");
+      run.answer_error(lines.line(), none, errors.row_message());
       continue;
     }
     try {
-      if (read_json_object_line(text, lines.line(), input.name(), line) &&
-          !(lines.line() == 1 && is_header_object(line)) && query_of_object(line, errors, query)) {
-        run.answer(query);
+      if (!read_json_object_line(text, lines.line(), input.name(), line) ||
+          (lines.line() == 1 && is_header_object(line))) {
+        continue;  // a blank line, or the header line of a dump
+      }
+      if (query_of_object(line, errors, query, passed)) {
+        run.answer(query, passing());
+      } else {
+        run.answer_error(lines.line(), none, errors.row_message(), passing());
       }
     } catch (const ToolError& e) {
       errors.report(e.message);  // a line that is not a JSON object
+      run.answer_error(lines.line(), none, errors.row_message());
     }
   }
 }
@@ -297,6 +426,10 @@ int run_query(const QueryOptions& options) {
     read_json_queries(input, run, errors);
   }
   run.finish();
+  if (!options.quiet) {
+    std::fprintf(stderr, "unitrate: %s: summary: %s\n", input.name().c_str(),
+                 run.summary().text().c_str());
+  }
   return errors.count() > 0 ? 1 : 0;
 }
 

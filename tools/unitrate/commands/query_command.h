@@ -17,15 +17,17 @@ struct QueryOptions {
   TableFormat format = TableFormat::csv;
   std::string output = "-";  // where the answers go; "-" is standard output
   bool explain = false;
-  bool quiet = false;  // accepted by every command; query shows no warnings or progress
+  bool quiet = false;  // no summary on standard error
 };
 
-// `unitrate query`: loads the rate file once through the shared library's
-// load_unit_rate_data, then answers every row of a query table through
-// its get_unit_rate_data, one output row each on standard output. A row
-// with errors is reported on standard error (FILE:LINE:COLUMN) and left
-// out; the others go on. Returns 0 when every row was answered, 1 when
-// some had errors, 2 when the load failed or the table cannot be read.
+// `unitrate query`: loads the rate file once with the library's loader
+// (any name; "-" is standard input), then answers every row of a query
+// table with its lookup, one output row each, the input's unknown columns
+// passed through. A row with errors is reported on standard error
+// (FILE:LINE:COLUMN) and marked in its place; the others go on. A summary
+// ends on standard error unless quiet. Returns 0 when every row was
+// answered, 1 when some had errors, 2 when the load failed or the table
+// cannot be read.
 int run_query(const QueryOptions& options);
 
 }  // namespace unitrate::tool

@@ -1,5 +1,6 @@
 #include "formats/query_table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -137,19 +138,20 @@ std::string_view answer_code(const LookupAnswer& answer) {
   return written_text(answer.code, sizeof answer.code);
 }
 
-void append_query_csv_header(std::string& out, bool with_explanation) {
+void append_query_csv_header(std::string& out, bool with_explanation, std::string_view passed) {
   for (const std::string_view name : QUERY_COLUMNS) {
     out.append(name);
     out += ',';
   }
   out += "result,out_text,out_code,out_value1,out_value2";
   if (with_explanation) out += ",explanation";
+  out.append(passed);
   out += '\n';
 }
 
 void append_query_csv_row(std::string& out, const Query& query, const LookupAnswer& answer,
-                          const std::string* explanation) {
-  ReservedText space(out, csv_row_most(query, explanation));
+                          const std::string* explanation, std::string_view passed) {
+  ReservedText space(out, csv_row_most(query, explanation) + passed.size());
   char* at = space.begin();
   at = write_integer(at, query.category);
   *at++ = ',';
@@ -166,12 +168,40 @@ void append_query_csv_row(std::string& out, const Query& query, const LookupAnsw
     *at++ = ',';
     at = write_csv_field(at, *explanation);
   }
+  at = std::copy(passed.begin(), passed.end(), at);
   *at++ = '\n';
   space.end(at);
 }
 
+void append_query_csv_error_row(std::string& out,
+                                const std::array<std::string_view, QUERY_COLUMN_COUNT>& given,
+                                std::string_view message, bool with_explanation,
+                                std::string_view passed) {
+  for (const std::string_view field : given) {
+    append_csv_field(out, field);
+    out += ',';
+  }
+  out += "error,,,,";
+  if (with_explanation) {
+    out += ',';
+    append_csv_field(out, message);
+  }
+  out.append(passed);
+  out += '\n';
+}
+
+void append_query_json_error_row(std::string& out, long line, std::string_view message,
+                                 std::string_view passed) {
+  out += "{\"line\":";
+  out += std::to_string(line);
+  out += ",\"error\":";
+  append_json_string(out, message);
+  out.append(passed);
+  out += "}\n";
+}
+
 void append_query_json_row(std::string& out, const Query& query, const LookupAnswer& answer,
-                           const std::string* explanation) {
+                           const std::string* explanation, std::string_view passed) {
   out += "{\"category\":";
   append_integer(out, query.category);
   out += ",\"code\":";
@@ -194,6 +224,7 @@ void append_query_json_row(std::string& out, const Query& query, const LookupAns
       append_json_string(out, *explanation);
     }
   }
+  out.append(passed);
   out += "}\n";
 }
 

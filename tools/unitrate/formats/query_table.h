@@ -57,11 +57,24 @@ void answer_query(const RateStore& store, const Query& query, LookupAnswer& answ
 // "out_code", "out_value1" and "out_value2", empty (CSV) or null (JSON)
 // where the result says the output was not written; the texts as written,
 // padding included. With an explanation, also "explanation".
-void append_query_csv_header(std::string& out, bool with_explanation);
+// `passed` is what the row passes through from the input's other columns,
+// written as it is before the row ends: CSV fields each with a comma in
+// front, or JSON members each with a comma in front.
+void append_query_csv_header(std::string& out, bool with_explanation, std::string_view passed = {});
 void append_query_csv_row(std::string& out, const Query& query, const LookupAnswer& answer,
-                          const std::string* explanation);
+                          const std::string* explanation, std::string_view passed = {});
 void append_query_json_row(std::string& out, const Query& query, const LookupAnswer& answer,
-                           const std::string* explanation);
+                           const std::string* explanation, std::string_view passed = {});
+
+// A row that could not be asked, in its place: CSV, the query's fields as
+// given, "error" as its result, the outputs empty, and the message as its
+// explanation when there is that column; JSON, {"line":N,"error":MESSAGE}.
+void append_query_csv_error_row(std::string& out,
+                                const std::array<std::string_view, QUERY_COLUMN_COUNT>& given,
+                                std::string_view message, bool with_explanation,
+                                std::string_view passed = {});
+void append_query_json_error_row(std::string& out, long line, std::string_view message,
+                                 std::string_view passed = {});
 
 // The answer's part of a row: the five CSV fields "result" to
 // "out_value2" (separated by commas, none before or after), or the five
