@@ -29,7 +29,7 @@ _unitrate_options_of() {
     build) echo '-h --help -q --quiet -o= --output= --tag= --units= --from= --format= --delimiter= --max-errors=' ;;
     dump) echo '-h --help -q --quiet --format= --category= --code= --subcategory= --selector1= --selector2= --selector3= --selector4= --status= --grep= -o= --output=' ;;
     check) echo '-h --help -q --quiet --tag= --metric= --severity= --format=' ;;
-    get) echo '-h --help -q --quiet --dir= --tag= --metric= --mode= --explain' ;;
+    get) echo '-h --help -q --quiet --dir= --tag= --metric= --mode= --format= --explain' ;;
     stats) echo '-h --help -q --quiet --format=' ;;
     diff) echo '-h --help -q --quiet --format= --records --summary --by-subcategory --top= -o= --output=' ;;
     query) echo '-h --help -q --quiet --tag= --metric= --mode= --from= --format= --explain -o= --output=' ;;
@@ -45,7 +45,7 @@ _unitrate_values_of() { # COMMAND OPTION
     'build -o' | 'build --output' | 'dump -o' | 'dump --output' | 'query -o' | 'query --output' | 'diff -o' | 'diff --output') echo '@file' ;;
     'check --metric' | 'get --metric' | 'query --metric') echo '0 1' ;;
     'get --mode' | 'query --mode') echo '0 1 2' ;;
-    'stats --format' | 'check --format') echo 'text json' ;;
+    'stats --format' | 'check --format' | 'get --format') echo 'text json' ;;
     'diff --format') echo 'text csv json html' ;;
     'dump --status') echo '-1 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15' ;;
     'get --dir') echo '@dir' ;;

@@ -95,6 +95,41 @@ TEST(ToolGet, AgreesWithTheLibrary) {
   }
 }
 
+// get --format json prints the row that query --format json prints for
+// the same lookup, explanation included.
+TEST(ToolGet, JsonIsTheRowThatQueryWrites) {
+  CurrentScratchDir dir;
+  write_fixture();
+  write_bytes("q.csv",
+              "category,code,subcategory,selector1,selector2,selector3,selector4\n"
+              "12,4567,3,C30,Slab,M3,150MM\n"
+              "12,4567,3,C40,Slab,M3,150MM\n"
+              "-1,5,0,N,,,\n"
+              "12,3,4567,C30,Slab,M3,150MM\n");
+  for (const bool explain : {false, true}) {
+    SCOPED_TRACE(explain);
+    std::vector<std::string> query{"query", UNITRATE_FILE_NAME, "q.csv", "--tag", "SMP",
+                                   "-q",    "--format",         "json"};
+    if (explain) query.emplace_back("--explain");
+    const std::vector<std::string> rows = lines_of(run_tool(query).out);
+    ASSERT_EQ(rows.size(), 4U);
+    const std::vector<std::vector<std::string>> keys = {
+        {"12", "4567", "3", "C30", "Slab", "M3", "150MM"},
+        {"12", "4567", "3", "C40", "Slab", "M3", "150MM"},
+        {"-1", "5", "0", "N", "", "", ""},
+        {"12", "3", "4567", "C30", "Slab", "M3", "150MM"}};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      std::vector<std::string> get{"get", "--tag", "SMP", "--format", "json"};
+      if (explain) get.emplace_back("--explain");
+      get.emplace_back("--");
+      get.insert(get.end(), keys[i].begin(), keys[i].end());
+      const ToolRun run = run_tool(get);
+      EXPECT_EQ(run.exit_status, i == 0 || i == 2 ? 0 : 1) << run.err;
+      EXPECT_EQ(run.out, rows[i] + "\n");
+    }
+  }
+}
+
 // A load that does not return 1 is an error: on standard error, naming
 // the file, the call, and why (the file's own tag, the reason it could not
 // be opened, ...), with nothing on standard output.

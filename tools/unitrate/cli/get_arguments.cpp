@@ -9,6 +9,7 @@ namespace unitrate::tool {
 
 Command add_get_command(CLI::App& app) {
   auto options = std::make_shared<GetOptions>();
+  auto format = std::make_shared<std::string>("text");
   CLI::App* command = app.add_subcommand(
       "get", "Load UCE.DAT with the library's loader and look one record up, as a host does");
   command->add_option("--dir", options->directory, "The directory holding UCE.DAT")
@@ -27,12 +28,21 @@ Command add_get_command(CLI::App& app) {
         ->required();
   }
   command->add_flag("--explain", options->explain, "Say why the lookup gives what it gives");
+  command
+      ->add_option("--format", *format,
+                   "The output's format: text, or json (one JSON object, as query --format json "
+                   "writes a row)")
+      ->check(one_of({"text", "json"}))
+      ->capture_default_str();
   add_quiet_option(command, options->quiet);
   command->footer(
       "A load that does not return 1 is reported on standard error, with why.\n"
       "With --quiet only the outputs written are printed.\n"
       "Exit status: 0 found with results, 1 not found or deleted, 2 the load failed.");
-  return {command, [options] { return run_get(*options); }};
+  return {command, [options, format] {
+            options->json = *format == "json";
+            return run_get(*options);
+          }};
 }
 
 }  // namespace unitrate::tool

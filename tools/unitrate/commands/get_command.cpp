@@ -40,12 +40,6 @@ int run_get(const GetOptions& options) {
     const std::string outcome = load_outcome_text(load, options.metric);
     fail(load.name + ": " + load_line + ": " + outcome);
   }
-  OutputBuffer output(stdout);
-  std::string& out = output.text();
-  if (!options.quiet) {
-    out += load_line + ": " + std::string(load_result_meaning(load.result)) + "\n";
-  }
-
   Query query;
   query.category = options.category;
   query.code = options.code;
@@ -54,6 +48,21 @@ int run_get(const GetOptions& options) {
   LookupAnswer answer;
   answer_query(*load.store, query, answer);
   const int result = answer.result;
+  OutputBuffer output(stdout);
+  std::string& out = output.text();
+  if (options.json) {
+    std::string explanation;
+    if (options.explain) {
+      explanation = LookupExplainer(*load.store).explain_in_one_line(query, result);
+    }
+    append_query_json_row(out, query, answer, options.explain ? &explanation : nullptr);
+    output.flush();
+    return result > 0 ? 0 : 1;
+  }
+  if (!options.quiet) {
+    out += load_line + ": " + std::string(load_result_meaning(load.result)) + "\n";
+  }
+
   if (!options.quiet) {
     out += "get_unit_rate_data(" + std::to_string(query.category) + ", " +
            std::to_string(query.code) + ", " + std::to_string(query.subcategory);

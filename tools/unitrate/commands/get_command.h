@@ -14,6 +14,7 @@ struct GetOptions {
   int subcategory = 0;
   std::string selectors[4];
   bool explain = false;
+  bool json = false;   // one JSON object, as query --format json writes a row
   bool quiet = false;  // only the outputs; a failed load on standard error
 };
 
@@ -23,7 +24,8 @@ struct GetOptions {
 // with its result and meaning and every output written. Returns 0 when a
 // record with results was found, 1 for a miss or a deletion; a failed load
 // fails with its result and why (exit status 2). With `explain`, then says
-// why the lookup gives what it gives (see LookupExplainer).
+// why the lookup gives what it gives (see LookupExplainer). With `json`,
+// prints the lookup as query --format json prints a row instead.
 int run_get(const GetOptions& options);
 
 }  // namespace unitrate::tool
