@@ -318,6 +318,29 @@ TEST(ToolQuery, UnknownColumnsArePassedThrough) {
               ElementsAre(::testing::EndsWith(",\"out_value2\":0.1,\"id\":7,\"tag\":null}")));
 }
 
+// Lookups on the command line: --key, one row each as a table's, and no
+// table read (so the rate file may come from standard input).
+TEST(ToolQuery, KeysOnTheCommandLine) {
+  CurrentScratchDir dir;
+  write_fixture(UNITRATE_FILE_NAME);
+  const ToolRun run = run_tool_on_input({"query", "-", "--tag", "SMP", "--key", "12,4568,3,C30",
+                                         "--key", "12,x,3", "--key", "12,4567,3,C30,Slab,M3,150MM"},
+                                        read_bytes(UNITRATE_FILE_NAME));
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_THAT(
+      lines_of(run.out),
+      ElementsAre(StartsWith("category,"), "12,4568,3,C30,,,,5,,AB   ,,0.1", "12,x,3,,,,,error,,,,",
+                  StartsWith("12,4567,3,C30,Slab,M3,150MM,15,Concrete")));
+  EXPECT_THAT(lines_of(run.err),
+              ElementsAre("unitrate: --key:2:4: code: \"x\" is not an integer",
+                          StartsWith("unitrate: --key: summary: 3 rows: 2 found")));
+  write_bytes("q.csv", "category,code,subcategory\n");
+  const ToolRun both =
+      run_tool({"query", UNITRATE_FILE_NAME, "q.csv", "--tag", "SMP", "--key", "12,4568,3"});
+  EXPECT_EQ(both.exit_status, 2);
+  EXPECT_EQ(both.err, "unitrate: --key and a query table: give the lookups one way or the other\n");
+}
+
 TEST(ToolQuery, WhatStopsItExitsWithTwo) {
   CurrentScratchDir dir;
   write_fixture(UNITRATE_FILE_NAME);

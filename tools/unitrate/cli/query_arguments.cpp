@@ -15,11 +15,17 @@ Command add_query_command(CLI::App& app) {
       "query", "Load a rate file once and answer a table of lookups, as the library does");
   command->add_option("file", options->rate_file, "The rate file (any name; - for standard input)")
       ->required();
+  CLI::Option* queries =
+      command
+          ->add_option("queries", options->queries,
+                       "The query table: CSV or JSON Lines with the columns category, code, "
+                       "subcategory, selector1..selector4 (- or none: standard input)")
+          ->capture_default_str();
   command
-      ->add_option("queries", options->queries,
-                   "The query table: CSV or JSON Lines with the columns category, code, "
-                   "subcategory, selector1..selector4 (- or none: standard input)")
-      ->capture_default_str();
+      ->add_option("--key", options->keys,
+                   "A lookup on the command line instead of a table: "
+                   "CATEGORY,CODE,SUBCATEGORY[,SELECTOR1[,...,SELECTOR4]] (repeatable)")
+      ->allow_extra_args(false);
   command->add_option("--tag", options->tag, "The expected tag")->required();
   add_metric_option(command, options->metric);
   command->add_option("--mode", options->mode, "The load's mode (1 or 2 select a category check)")
@@ -46,7 +52,8 @@ Command add_query_command(CLI::App& app) {
       "error; -q leaves it out.\n"
       "Exit status: 0 every row answered, 1 some rows had errors, 2 the load failed or\n"
       "the table cannot be read.");
-  return {command, [options, from, format] {
+  return {command, [options, from, format, queries] {
+            options->queries_named = queries->count() > 0;
             if (!from->empty()) options->from = table_format_named(*from);
             options->format = table_format_named(*format);
             return run_query(*options);

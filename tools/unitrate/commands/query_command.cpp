@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "commands/query_summary.h"
@@ -273,6 +274,57 @@ void read_csv_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
   }
 }
 
+// The lookups of --key, each CATEGORY,CODE,SUBCATEGORY and up to four
+// selectors separated by commas (so a selector given so holds none),
+// answered as the rows of a table would be; `errors` names each by its
+// number among them.
+void read_key_queries(const std::vector<std::string>& keys, QueryRun& run, RowErrors& errors) {
+  run.start();
+  Query query;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    errors.begin_row();
+    const long line = static_cast<long>(k + 1);
+    std::array<std::string_view, QUERY_COLUMN_COUNT> given{};
+    std::array<long, QUERY_COLUMN_COUNT> columns{};
+    const std::string_view key = keys[k];
+    std::size_t fields = 0;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = key.find(',', start);
+      const std::size_t end = comma == std::string_view::npos ? key.size() : comma;
+      if (fields < QUERY_COLUMN_COUNT) {
+        given[fields] = key.substr(start, end - start);
+        columns[fields] = static_cast<long>(start + 1);
+      }
+      ++fields;
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
+    }
+    if (fields < FIRST_SELECTOR_COLUMN || fields > QUERY_COLUMN_COUNT) {
+      errors.report(line, 1,
+                    "a key is CATEGORY,CODE,SUBCATEGORY and up to four selectors, not " +
+                        std::to_string(fields) + (fields == 1 ? " field" : " fields"));
+      run.answer_error(line, given, errors.row_message());
+      continue;
+    }
+    query.line = line;
+    for (std::string& selector : query.selectors) selector.clear();
+    std::int32_t* target[] = {&query.category, &query.code, &query.subcategory};
+    bool ok = true;
+    for (std::size_t c = 0; c < fields; ++c) {
+      ok = (c < FIRST_SELECTOR_COLUMN
+                ? read_integer(given[c], c, line, columns[c], errors, *target[c])
+                : read_selector(given[c], c, line, columns[c], errors, query)) &&
+           ok;
+    }
+    if (ok) {
+      run.answer(query);
+    } else {
+      run.answer_error(line, given, errors.row_message());
+    }
+  }
+}
+
 // A member's value as JSON again, to pass it through.
 void append_json_value(std::string& out, const InputCell& cell) {
   switch (cell.source) {
@@ -398,12 +450,18 @@ void read_json_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
 }  // namespace
 
 int run_query(const QueryOptions& options) {
-  if (options.rate_file == "-" && options.queries == "-") {
+  if (options.rate_file == "-" && options.queries == "-" && options.keys.empty()) {
     fail("the rate file and the query table cannot both be standard input (-)");
   }
   refuse_output_over_input(options.output, options.rate_file, "query");
-  refuse_output_over_input(options.output, options.queries, "query");
-  StreamInput input(options.queries);
+  const bool from_keys = !options.keys.empty();
+  if (from_keys && options.queries_named) {
+    fail("--key and a query table: give the lookups one way or the other");
+  }
+  if (!from_keys) refuse_output_over_input(options.output, options.queries, "query");
+  // With --key no table is read, standard input included.
+  std::optional<StreamInput> table;
+  if (!from_keys) table.emplace(options.queries);
   const TableFormat from = options.from             ? *options.from
                            : options.queries == "-" ? TableFormat::csv
                                                     : format_of_file_name(options.queries);
@@ -419,15 +477,18 @@ int run_query(const QueryOptions& options) {
   if (options.explain) explainer = std::make_unique<LookupExplainer>(*load.store);
 
   QueryRun run(options, *load.store, std::move(explainer));
-  RowErrors errors(input.name());
-  if (from == TableFormat::csv) {
-    read_csv_queries(input, run, errors);
+  const std::string source = from_keys ? std::string("--key") : table->name();
+  RowErrors errors(source);
+  if (from_keys) {
+    read_key_queries(options.keys, run, errors);
+  } else if (from == TableFormat::csv) {
+    read_csv_queries(*table, run, errors);
   } else {
-    read_json_queries(input, run, errors);
+    read_json_queries(*table, run, errors);
   }
   run.finish();
   if (!options.quiet) {
-    std::fprintf(stderr, "unitrate: %s: summary: %s\n", input.name().c_str(),
+    std::fprintf(stderr, "unitrate: %s: summary: %s\n", source.c_str(),
                  run.summary().text().c_str());
   }
   return errors.count() > 0 ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "formats/table_format.h"
 
@@ -12,7 +13,11 @@ struct QueryOptions {
   std::string tag;
   int metric = 1;
   int mode = 0;
-  std::string queries = "-";        // the query table; "-" is standard input
+  std::string queries = "-";   // the query table; "-" is standard input
+  bool queries_named = false;  // whether the command line named the table
+  // Lookups given on the command line instead of a table, each
+  // CATEGORY,CODE,SUBCATEGORY and up to four selectors.
+  std::vector<std::string> keys;
   std::optional<TableFormat> from;  // its format (default: by its name)
   TableFormat format = TableFormat::csv;
   std::string output = "-";  // where the answers go; "-" is standard output
