@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "diff/record_fields.h"
@@ -109,13 +110,34 @@ void answer_from(const RateRecord* record, LookupAnswer& answer) {
   if ((answer.result & HAS_VALUE2) != 0) answer.value2 = record->value2;
 }
 
+// Sorts keys ascending by their 64 bits, 16 at a time from the lowest (a
+// radix sort: the keys of two files of a million records each sort in a
+// fraction of a comparison sort's time). The sign bit is flipped so that
+// negative keys come first.
+void sort_keys(std::vector<RateKey>& keys) {
+  constexpr std::uint64_t SIGN = std::uint64_t{1} << 63U;
+  std::vector<std::uint64_t> a(keys.size());
+  std::vector<std::uint64_t> b(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) a[i] = static_cast<std::uint64_t>(keys[i]) ^ SIGN;
+  std::vector<std::size_t> starts(std::size_t{1} << 16U);
+  for (unsigned shift = 0; shift < 64; shift += 16) {
+    std::fill(starts.begin(), starts.end(), 0);
+    for (const std::uint64_t k : a) ++starts[(k >> shift) & 0xFFFFU];
+    std::size_t at = 0;
+    for (std::size_t& start : starts) at += std::exchange(start, at);
+    for (const std::uint64_t k : a) b[starts[(k >> shift) & 0xFFFFU]++] = k;
+    a.swap(b);
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<RateKey>(a[i] ^ SIGN);
+}
+
 // Every key under which either store filed a record, ascending.
 std::vector<RateKey> keys_of(const RateStore& before, const RateStore& after) {
   std::vector<RateKey> keys;
   keys.reserve(filed_record_count(before) + filed_record_count(after));
   append_filed_keys(before, keys);
   append_filed_keys(after, keys);
-  std::sort(keys.begin(), keys.end());
+  sort_keys(keys);
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   return keys;
 }
