@@ -106,9 +106,9 @@ TEST(CsvStreamReader, ARowOverTheLimitsIsAnErrorAndTheNextRowRead) {
 
 TEST(CsvStreamReader, AMissingFileOrADirectoryFailsByName) {
   ScratchDir dir;
-  EXPECT_EQ(testing::tool_error_of([&] { StreamInput input(dir.file("none.csv")); }),
+  EXPECT_EQ(testing::tool_error_of([&] { InputFile input(dir.file("none.csv")); }),
             dir.file("none.csv") + ": cannot open: No such file or directory");
-  EXPECT_EQ(testing::tool_error_of([&] { StreamInput input(dir.path()); }),
+  EXPECT_EQ(testing::tool_error_of([&] { InputFile input(dir.path()); }),
             dir.path() + ": is a directory, not a file");
 }
 

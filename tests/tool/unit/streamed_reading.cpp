@@ -7,8 +7,8 @@
 #include "formats/csv_stream_reader.h"
 #include "formats/input_errors.h"
 #include "formats/rate_table_reader.h"
+#include "io/input_file.h"
 #include "io/progress_line.h"
-#include "io/stream_input.h"
 #include "support/scratch_dir.h"
 
 namespace unitrate::tool::testing {
@@ -46,7 +46,7 @@ std::vector<std::string> lines_written(std::FILE* file, const std::string& prefi
 std::vector<std::string> streamed_csv_rows(const std::string& data) {
   unitrate::testing::ScratchDir dir;
   write_file(dir.file("t.csv"), data);
-  StreamInput input(dir.file("t.csv"));
+  InputFile input(dir.file("t.csv"));
   CsvStreamReader reader(input);
   CsvRowView row;
   std::vector<std::string> rows;
@@ -74,7 +74,7 @@ TableReading read_table(const std::string& data, TableFormat format) {
   if (messages == nullptr) throw std::runtime_error("no temporary file");
   TableReading reading;
   {
-    StreamInput input(path);
+    InputFile input(path);
     ProgressLine progress("", false);
     InputErrors errors(input.name(), std::numeric_limits<long>::max(), progress, messages);
     RateTableReader table(input, format, errors);

@@ -10,7 +10,6 @@
 #include "io/input_file.h"
 #include "io/output_file.h"
 #include "io/progress_line.h"
-#include "io/stream_input.h"
 #include "ratefile/rate_file_format.h"
 #include "ratefile/rate_file_writer.h"
 #include "records/record_builder.h"
@@ -80,7 +79,7 @@ int run_build(const BuildOptions& options) {
   // The options' texts are checked before anything is read.
   if (options.tag) header_text(*options.tag, "--tag");
   if (options.units) header_text(*options.units, "--units");
-  StreamInput input(options.input);
+  InputFile input(options.input);
   // Before anything is read: writing over the input would destroy it.
   refuse_output_over_input(options.output, options.input, "build");
   OutputFile output(options.output);
@@ -107,7 +106,7 @@ int run_build(const BuildOptions& options) {
   encode_header(header, reinterpret_cast<unsigned char*>(pending.data()));
   long records = 0;
   for (; more; more = table.next(record)) {
-    progress.update(static_cast<std::uint64_t>(table.rows()), input.consumed(), input.size_hint());
+    progress.update(static_cast<std::uint64_t>(table.rows()), input.position(), input.size_hint());
     if (errors.count() > 0) continue;
     ++records;
     const std::size_t at = pending.size();

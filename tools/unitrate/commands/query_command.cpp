@@ -17,9 +17,9 @@
 #include "formats/number_text.h"
 #include "formats/query_table.h"
 #include "formats/row_limits.h"
+#include "io/input_file.h"
 #include "io/output_buffer.h"
 #include "io/output_file.h"
-#include "io/stream_input.h"
 #include "store/trim_blanks.h"
 #include "tool_error.h"
 
@@ -168,7 +168,7 @@ class QueryRun {
   QuerySummary summary_;
 };
 
-void read_csv_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
+void read_csv_queries(InputFile& input, QueryRun& run, RowErrors& errors) {
   CsvStreamReader reader(input);
   CsvRowView row;
   if (!reader.next(row)) fail_at(input.name(), 1, 1, "no header row naming the columns");
@@ -406,7 +406,7 @@ bool is_header_object(const JsonObjectLine& line) {
   return false;
 }
 
-void read_json_queries(StreamInput& input, QueryRun& run, RowErrors& errors) {
+void read_json_queries(InputFile& input, QueryRun& run, RowErrors& errors) {
   run.start();
   JsonLineReader lines(input);
   std::string_view text;
@@ -460,7 +460,7 @@ int run_query(const QueryOptions& options) {
   }
   if (!from_keys) refuse_output_over_input(options.output, options.queries, "query");
   // With --key no table is read, standard input included.
-  std::optional<StreamInput> table;
+  std::optional<InputFile> table;
   if (!from_keys) table.emplace(options.queries);
   const TableFormat from = options.from             ? *options.from
                            : options.queries == "-" ? TableFormat::csv

@@ -35,7 +35,7 @@ std::optional<CsvRowProblem> row_width_problem(const CsvRowView& row, std::size_
                            std::to_string(header_width)};
 }
 
-CsvStreamReader::CsvStreamReader(StreamInput& input, char delimiter)
+CsvStreamReader::CsvStreamReader(InputFile& input, char delimiter)
     : input_(input), delimiter_(delimiter) {
   for (const char c : {delimiter, '"', '\r', '\n'}) syntax_[static_cast<unsigned char>(c)] = true;
 }

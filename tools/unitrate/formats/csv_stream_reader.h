@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/stream_input.h"
+#include "io/input_file.h"
 
 namespace unitrate::tool {
 
@@ -51,7 +51,7 @@ std::optional<CsvRowProblem> row_width_problem(const CsvRowView& row, std::size_
 // spreadsheets write).
 class CsvStreamReader {
  public:
-  explicit CsvStreamReader(StreamInput& input, char delimiter = ',');
+  explicit CsvStreamReader(InputFile& input, char delimiter = ',');
 
   // The next row, or false at the end of the input.
   bool next(CsvRowView& row);
@@ -92,7 +92,7 @@ class CsvStreamReader {
   void drop_scanned();
   void reset_row();
 
-  StreamInput& input_;
+  InputFile& input_;
   char delimiter_;
   std::array<bool, 256> syntax_{};  // the delimiter, quote, CR and LF
   bool started_ = false;

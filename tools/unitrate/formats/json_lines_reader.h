@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "formats/input_cell.h"
-#include "io/stream_input.h"
+#include "io/input_file.h"
 
 namespace unitrate::tool {
 
@@ -38,7 +38,7 @@ bool read_json_object_line(std::string_view line, long line_number, std::string_
 // too long.
 class JsonLineReader {
  public:
-  explicit JsonLineReader(StreamInput& input) : input_(input) {}
+  explicit JsonLineReader(InputFile& input) : input_(input) {}
 
   // The next line, without its line feed (and, on the first line, a byte
   // order mark), valid until the next call; empty when it is too long.
@@ -49,7 +49,7 @@ class JsonLineReader {
   bool too_long() const { return too_long_; }
 
  private:
-  StreamInput& input_;
+  InputFile& input_;
   long line_ = 0;
   std::size_t given_ = 0;  // the bytes of the line given last, consumed at the next call
   bool too_long_ = false;

@@ -68,7 +68,7 @@ std::string place(std::string_view file, long line, long column) {
 
 }  // namespace
 
-RateTableReader::RateTableReader(StreamInput& input, TableFormat format, InputErrors& errors,
+RateTableReader::RateTableReader(InputFile& input, TableFormat format, InputErrors& errors,
                                  char delimiter)
     : input_(input),
       format_(format),

@@ -10,7 +10,7 @@
 #include "formats/input_errors.h"
 #include "formats/json_lines_reader.h"
 #include "formats/table_format.h"
-#include "io/stream_input.h"
+#include "io/input_file.h"
 #include "ratefile/rate_file_writer.h"
 #include "records/record_columns.h"
 
@@ -35,8 +35,7 @@ namespace unitrate::tool {
 class RateTableReader {
  public:
   // `delimiter` separates a CSV table's fields.
-  RateTableReader(StreamInput& input, TableFormat format, InputErrors& errors,
-                  char delimiter = ',');
+  RateTableReader(InputFile& input, TableFormat format, InputErrors& errors, char delimiter = ',');
 
   // The next whole record; false at the end of the table.
   bool next(RateFileRecord& record);
@@ -67,7 +66,7 @@ class RateTableReader {
   bool check_status(const InputCell* cell, const RateFileRecord& record);
   void report_at(long line, long column, const std::string& message);
 
-  StreamInput& input_;
+  InputFile& input_;
   TableFormat format_;
   InputErrors& errors_;
   char delimiter_;

@@ -10,13 +10,12 @@
 #include <unistd.h>
 
 #include "io/platform_files.h"
-#include "io/stream_input.h"
 #include "tool_error.h"
 
 namespace unitrate::tool {
 
 InputFile::InputFile(const std::string& name, const std::string& display_name)
-    : buffer_(new char[BLOCK_SIZE]) {
+    : buffer_(BLOCK_SIZE) {
   if (name == "-") {
     name_ = std::string(STDIN_NAME);
     fd_ = STDIN_FILENO;
@@ -52,21 +51,30 @@ InputFile::~InputFile() {
 
 std::size_t InputFile::available(std::size_t want) {
   if (want > BLOCK_SIZE) want = BLOCK_SIZE;
-  while (end_ - begin_ < want && !at_end_) {
-    if (begin_ > 0) {
-      std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-      end_ -= begin_;
-      begin_ = 0;
-    }
-    const ssize_t got = ::read(fd_, buffer_.get() + end_, BLOCK_SIZE - end_);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      fail(name_ + ": cannot read: " + errno_text());
-    }
-    if (got == 0) at_end_ = true;
-    end_ += static_cast<std::size_t>(got);
+  while (end_ - begin_ < want && read_more()) {
   }
   return end_ - begin_ < want ? end_ - begin_ : want;
+}
+
+bool InputFile::read_more() {
+  if (at_end_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (buffer_.size() - end_ < BLOCK_SIZE / 2) buffer_.resize(buffer_.size() * 2);
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail(name_ + ": cannot read: " + errno_text());
+    if (got == 0) {
+      at_end_ = true;
+      return false;
+    }
+    end_ += static_cast<std::size_t>(got);
+    return true;
+  }
 }
 
 FileIdentity identity_of_path(const std::string& path) {

@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/input_file.h"
 #include "io/platform_files.h"
 #include "io/signal_cleanup.h"
-#include "io/stream_input.h"
 #include "tool_error.h"
 
 namespace unitrate::tool {
