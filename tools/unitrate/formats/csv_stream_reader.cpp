@@ -67,8 +67,14 @@ bool CsvStreamReader::next(CsvRowView& row) {
       if (in_row) check_size(row);
       const bool keep = in_row ? row.error.empty()
                                : step_ == Step::comment && pos_ - comment_start_ <= ROW_BYTES_MOST;
-      if (!keep) drop_scanned();
+      if (!keep) {
+        drop_scanned();
+        row.fields.clear();  // a row in error gives no fields
+      }
+      const char* const before = input_.buffered().data();
+      const std::size_t size = input_.buffered().size();
       ended_ = !input_.read_more();
+      rebase_fields(row, before, size, input_.buffered().data());
       continue;
     }
     input_.consume(pos_);
@@ -136,7 +142,6 @@ CsvStreamReader::Scan CsvStreamReader::skip_before_row(std::string_view data, Cs
     row.lines.clear();
     row.columns.clear();
     row.error.clear();
-    places_.clear();
     quoted_count_ = 0;
     row_start_ = pos_;
     dropped_ = 0;
@@ -172,7 +177,7 @@ CsvStreamReader::Scan CsvStreamReader::skip_comment(std::string_view data) {
 
 CsvStreamReader::Scan CsvStreamReader::start_field(std::string_view data, CsvRowView& row) {
   if (pos_ == data.size() && !ended_) return Scan::need_more;
-  if (places_.size() == ROW_FIELDS_MOST) {
+  if (row.fields.size() == ROW_FIELDS_MOST) {
     set_error(row, line_, column_at(pos_),
               "row has more than " + std::to_string(ROW_FIELDS_MOST) +
                   " fields, the most a row may hold");
@@ -198,23 +203,44 @@ CsvStreamReader::Scan CsvStreamReader::start_field(std::string_view data, CsvRow
 }
 
 CsvStreamReader::Scan CsvStreamReader::scan_unquoted(std::string_view data, CsvRowView& row) {
+  std::size_t pos = pos_;  // a local, so that the scan keeps it in a register
   for (;;) {
-    while (pos_ < data.size() && !syntax_[static_cast<unsigned char>(data[pos_])]) ++pos_;
-    if (pos_ == data.size()) {
+    while (pos < data.size() && !syntax_[static_cast<unsigned char>(data[pos])]) ++pos;
+    if (pos == data.size()) {
+      pos_ = pos;
       if (!ended_) return Scan::need_more;
       break;
     }
-    const char c = data[pos_];
-    if (c == delimiter_ || line_break_at(data, pos_) == 1) break;
-    if (c == '\r') {
-      if (pos_ + 1 == data.size() && !ended_) return Scan::need_more;
-      if (line_break_at(data, pos_) == 2) break;
-    } else if (c == '"') {
-      set_error(row, line_, column_at(pos_), "quote inside an unquoted field");
+    const char c = data[pos];
+    if (c == delimiter_) {
+      if (!row.error.empty()) break;
+      row.fields.push_back(data.substr(field_start_, pos - field_start_));
+      ++pos;
+      // The next field at once when it is unquoted, as most are.
+      if (pos < data.size() && data[pos] != '"' && row.fields.size() < ROW_FIELDS_MOST) {
+        row.lines.push_back(line_);
+        row.columns.push_back(column_at(pos));
+        field_start_ = pos;
+        continue;
+      }
+      pos_ = pos;
+      step_ = Step::field_start;
+      return Scan::more;
     }
-    ++pos_;  // a quote or a lone carriage return stays in the field
+    if (line_break_at(data, pos) == 1) break;
+    if (c == '\r') {
+      if (pos + 1 == data.size() && !ended_) {
+        pos_ = pos;
+        return Scan::need_more;
+      }
+      if (line_break_at(data, pos) == 2) break;
+    } else if (c == '"') {
+      set_error(row, line_, column_at(pos), "quote inside an unquoted field");
+    }
+    ++pos;  // a quote or a lone carriage return stays in the field
   }
-  places_.push_back({field_start_, pos_ - field_start_, false});
+  pos_ = pos;
+  row.fields.push_back(data.substr(field_start_, pos_ - field_start_));
   return end_field(data, row);
 }
 
@@ -254,7 +280,7 @@ CsvStreamReader::Scan CsvStreamReader::after_quote(std::string_view data, CsvRow
     if (data[pos_] == '\r' && pos_ + 1 == data.size() && !ended_) return Scan::need_more;
     set_error(row, line_, column_at(pos_), "text after a closing quote");
   }
-  places_.push_back({quoted_count_ - 1, 0, true});
+  row.fields.emplace_back(unquoted_[quoted_count_ - 1]);
   return end_field(data, row);
 }
 
@@ -284,7 +310,7 @@ CsvStreamReader::Scan CsvStreamReader::skip_line_rest(std::string_view data, Csv
   return end_row(data, row);
 }
 
-// Takes the row: past its line break, its fields made views.
+// Takes the row, past its line break.
 CsvStreamReader::Scan CsvStreamReader::end_row(std::string_view data, CsvRowView& row) {
   check_size(row);
   if (pos_ < data.size()) {
@@ -294,16 +320,19 @@ CsvStreamReader::Scan CsvStreamReader::end_row(std::string_view data, CsvRowView
   }
   next_line_ = line_;
   first_row_seen_ = true;
-  if (row.error.empty()) {
-    for (const FieldPlace& place : places_) {
-      if (place.quoted) {
-        row.fields.emplace_back(unquoted_[place.offset]);
-      } else {
-        row.fields.push_back(data.substr(place.offset, place.size));
-      }
-    }
-  }
   return Scan::row;
+}
+
+// The row's fields that are views into the input's buffer, moved with it
+// when reading more moved the bytes (the decoded quoted fields stay).
+void CsvStreamReader::rebase_fields(CsvRowView& row, const char* before, std::size_t size,
+                                    const char* after) {
+  if (before == after) return;
+  const std::less<const char*> less;
+  for (std::string_view& field : row.fields) {
+    if (less(field.data(), before) || !less(field.data(), before + size)) continue;
+    field = {after + (field.data() - before), field.size()};
+  }
 }
 
 long CsvStreamReader::column_at(std::size_t at) const {

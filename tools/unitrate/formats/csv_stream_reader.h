@@ -67,13 +67,6 @@ class CsvStreamReader {
   // Where the scan of the current row stands, kept across reads.
   enum class Step { before_row, comment, field_start, unquoted, quoted, after_quote, line_rest };
   enum class Scan { more, need_more, row, end };
-  // A field of the row being read: bytes of the buffer from the row's
-  // start, or (quoted) the decoded text unquoted_[offset].
-  struct FieldPlace {
-    std::size_t offset;
-    std::size_t size;
-    bool quoted;
-  };
 
   Scan scan(std::string_view data, CsvRowView& row);
   Scan skip_before_row(std::string_view data, CsvRowView& row);
@@ -86,6 +79,8 @@ class CsvStreamReader {
   Scan skip_line_rest(std::string_view data, CsvRowView& row);
   Scan end_row(std::string_view data, CsvRowView& row);
   long column_at(std::size_t at) const;
+  static void rebase_fields(CsvRowView& row, const char* before, std::size_t size,
+                            const char* after);
   std::size_t line_break_at(std::string_view data, std::size_t i) const;
   static void set_error(CsvRowView& row, long line, long column, std::string message);
   void check_size(CsvRowView& row);
@@ -113,7 +108,6 @@ class CsvStreamReader {
   std::size_t field_start_ = 0;
   long open_line_ = 0;  // where the quoted field being read opened
   long open_column_ = 0;
-  std::vector<FieldPlace> places_;
   // Decoded quoted fields, by their order in the row; a deque, so that
   // adding one leaves the views of the others valid.
   std::deque<std::string> unquoted_;

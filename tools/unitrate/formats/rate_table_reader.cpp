@@ -234,20 +234,22 @@ bool RateTableReader::next_csv(RateFileRecord& record) {
     bool usable = true;
     for (std::size_t f = 0; f < row_.fields.size(); ++f) {
       const std::size_t column = column_of_field_[f];
-      if (column == IGNORED) continue;
-      if (column == UNNAMED) {
-        if (!trim_blanks(row_.fields[f]).empty()) {
-          report_at(row_.lines[f], row_.columns[f],
-                    "text in a column that the header row does not name");
-          usable = false;
-        }
-        continue;
+      if (column < COLUMN_COUNT) {
+        InputCell& cell = cells_[column];
+        cell.text.assign(row_.fields[f]);
+        cell.line = row_.lines[f];
+        cell.column = row_.columns[f];
+        cells[column] = &cell;
+      } else if (column == STATUS) {
+        status_cell_.text.assign(row_.fields[f]);
+        status_cell_.line = row_.lines[f];
+        status_cell_.column = row_.columns[f];
+        status = &status_cell_;
+      } else if (column == UNNAMED && !trim_blanks(row_.fields[f]).empty()) {
+        report_at(row_.lines[f], row_.columns[f],
+                  "text in a column that the header row does not name");
+        usable = false;
       }
-      InputCell& cell = column == STATUS ? status_cell_ : cells_[column];
-      cell.text.assign(row_.fields[f]);
-      cell.line = row_.lines[f];
-      cell.column = row_.columns[f];
-      (column == STATUS ? status : cells[column]) = &cell;
     }
     if (build_record_reporting(cells, row_.line, file, record,
                                [&](const std::string& message) { errors_.add(message); }) &&
