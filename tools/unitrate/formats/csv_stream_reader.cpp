@@ -328,7 +328,7 @@ CsvStreamReader::Scan CsvStreamReader::end_row(std::string_view data, CsvRowView
 void CsvStreamReader::rebase_fields(CsvRowView& row, const char* before, std::size_t size,
                                     const char* after) {
   if (before == after) return;
-  const std::less<const char*> less;
+  const std::less<> less;
   for (std::string_view& field : row.fields) {
     if (less(field.data(), before) || !less(field.data(), before + size)) continue;
     field = {after + (field.data() - before), field.size()};
