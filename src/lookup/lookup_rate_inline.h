@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "lookup/long_list_search.h"
 #include "store/always_inline.h"
 #include "store/float_bits.h"
 #include "store/packed_record.h"
@@ -26,9 +27,16 @@ UNITRATE_ALWAYS_INLINE int lookup_rate_inline(const RateStore& store, int catego
 
   // The selector texts are read only once a record of the key is found.
   SelectorQuery selectors(selector1, selector2, selector3, selector4);
-  const PackedRecord* r =
-      find_first(store.rates, make_rate_key(category, subcategory, code),
-                 [&selectors](const PackedRecord& slot) { return selectors.matches(slot); });
+  const RateKey key = make_rate_key(category, subcategory, code);
+  const PackedRecord* r;
+  // A key with many records has them in a long list, found by its selectors.
+  const LongList* list = find_long_list(store.rates.long_lists, key);
+  if (list != nullptr) [[unlikely]] {
+    r = find_in_long_list(store.rates.long_lists, *list, selectors);
+  } else {
+    r = find_first(store.rates, key,
+                   [&selectors](const PackedRecord& slot) { return selectors.matches(slot); });
+  }
   if (r == nullptr) return 0;
 
   const int status = status_of(*r);

@@ -20,8 +20,9 @@ namespace {
 // a search then mostly ends in its home group, and the free slots cost
 // 20 bytes per record.
 constexpr std::uint32_t RECORDS_PER_GROUP = 13;
-// Slot numbers are 32 bits wide.
-constexpr std::uint32_t MAX_GROUPS = UINT32_MAX / GROUP_SLOTS;
+// Slot numbers are 31 bits wide (the top bit of a place in the filing
+// order tells long-list records).
+constexpr std::uint32_t MAX_GROUPS = (RateTable::LONG_RECORD - 1) / GROUP_SLOTS;
 
 constexpr std::uint32_t POSITION_SHIFT = 16;
 constexpr std::uint32_t POSITIONS_PER_BLOCK = 1U << POSITION_SHIFT;
@@ -97,22 +98,42 @@ SlotArray make_slots(std::uint32_t groups) {
   return a;
 }
 
-// Takes the first free slot of the search for a key with `hash`.
-std::uint32_t claim_slot(SlotArray& slots, std::uint64_t hash) noexcept {
+// The first free slot of the search for a key with `hash`, and how many
+// slots along the way carry the key's tag (at least as many as the key's
+// records there). Sets the overflow bits of the full groups passed.
+struct FreeSlot {
+  std::uint32_t slot;
+  std::uint32_t tagged;
+};
+
+FreeSlot find_free_slot(SlotArray& slots, std::uint64_t hash) noexcept {
   const std::uint8_t tag = slot_tag(hash);
   auto* tags = static_cast<std::uint8_t*>(slots.tags.data());
   std::uint32_t group = home_group(hash, slots.groups);
+  std::uint32_t tagged = 0;
   for (;;) {
     std::uint8_t* group_tags = tags + std::size_t{group} * GROUP_BYTES;
-    const std::uint32_t free = match_tags(group_tags, tag).free;
-    if (free != 0) {
-      const auto index = static_cast<std::uint32_t>(std::countr_zero(free));
-      group_tags[index] = tag;
-      return group * GROUP_SLOTS + index;
+    const TagMatch m = match_tags(group_tags, tag);
+    tagged += static_cast<std::uint32_t>(std::popcount(m.hits));
+    if (m.free != 0) {
+      return {group * GROUP_SLOTS + static_cast<std::uint32_t>(std::countr_zero(m.free)), tagged};
     }
     group_tags[OVERFLOW_BYTE] |= overflow_bit(hash);
     group = group + 1 == slots.groups ? 0 : group + 1;
   }
+}
+
+void take_slot(SlotArray& slots, std::uint32_t slot, std::uint64_t hash) noexcept {
+  static_cast<std::uint8_t*>(
+      slots.tags.data())[std::size_t{slot / GROUP_SLOTS} * GROUP_BYTES + slot % GROUP_SLOTS] =
+      slot_tag(hash);
+}
+
+// Takes the first free slot of the search for a key with `hash`.
+std::uint32_t claim_slot(SlotArray& slots, std::uint64_t hash) noexcept {
+  const std::uint32_t slot = find_free_slot(slots, hash).slot;
+  take_slot(slots, slot, hash);
+  return slot;
 }
 
 // Moves every record into a table of `groups` groups, in filing order, so
@@ -121,6 +142,7 @@ void rehash(RateTable& table, std::uint32_t groups) {
   SlotArray fresh = make_slots(groups);
   for (std::uint32_t p = 0; p < table.size; ++p) {
     std::uint32_t& slot = position_of(table, p);
+    if ((slot & RateTable::LONG_RECORD) != 0) continue;
     const PackedRecord& old = *slot_at(std::as_const(table.slots), slot);
     const std::uint32_t moved = claim_slot(fresh, hash_key(old.key));
     std::memcpy(static_cast<void*>(slot_at(fresh, moved)), &old, sizeof old);
@@ -163,7 +185,7 @@ bool has_overflow(const PackedRecord& slot) noexcept {
 
 void reserve_records(RateTable& table, std::uint64_t more) {
   if (more > UINT64_MAX - table.size) throw std::bad_alloc();
-  const std::uint64_t wanted = std::uint64_t{table.size} + more;
+  const std::uint64_t wanted = std::uint64_t{table.slots_taken} + more;
   const std::uint32_t groups = table.slots.groups;
   if (wanted <= capacity_of(groups)) return;
   std::uint32_t target = groups_for(wanted);
@@ -201,12 +223,6 @@ void file_record(RateTable& table, const SlotImage& image) {
       prefault_block(table.positions.back().data(), table.positions.back().bytes());
     }
   }
-  if (position + std::uint64_t{1} > capacity_of(table.slots.groups)) {
-    const std::uint32_t groups = table.slots.groups;
-    const std::uint32_t doubled = groups > MAX_GROUPS / 2 ? MAX_GROUPS : 2 * groups;
-    const std::uint32_t needed = groups_for(position + std::uint64_t{1});
-    rehash(table, needed > doubled ? needed : doubled);
-  }
   const std::uint32_t extra = image.overflow_size;
   if (extra != 0 &&
       (table.overflow.empty() || table.overflow_used + extra > OVERFLOW_BLOCK_BYTES)) {
@@ -222,7 +238,35 @@ void file_record(RateTable& table, const SlotImage& image) {
     table.overflow_used = 0;
   }
 
-  const std::uint32_t slot_number = claim_slot(table.slots, image.hash);
+  const RateKey key = image.slot.key;
+  LongList* list = find_long_list(table.long_lists, key);
+  FreeSlot free{0, 0};
+  if (list == nullptr) {
+    if (table.slots_taken + std::uint64_t{1} > capacity_of(table.slots.groups)) {
+      const std::uint32_t groups = table.slots.groups;
+      const std::uint32_t doubled = groups > MAX_GROUPS / 2 ? MAX_GROUPS : 2 * groups;
+      const std::uint32_t needed = groups_for(table.slots_taken + std::uint64_t{1});
+      rehash(table, needed > doubled ? needed : doubled);
+    }
+    free = find_free_slot(table.slots, image.hash);
+    // Enough slots with the key's tag that the key may have its most
+    // records in the table already: if it has, they move to a long list.
+    if (free.tagged >= TABLE_RECORDS_PER_KEY) {
+      const PackedRecord* records[TABLE_RECORDS_PER_KEY];
+      std::uint32_t count = 0;
+      find_first(table, key, [&](const PackedRecord& slot) {
+        if (count < TABLE_RECORDS_PER_KEY) records[count] = &slot;
+        return ++count > TABLE_RECORDS_PER_KEY;
+      });
+      if (count == TABLE_RECORDS_PER_KEY) {
+        make_long_list(table.long_lists, key, records, count);
+        list = find_long_list(table.long_lists, key);
+      }
+    }
+  }
+  if (list != nullptr) reserve_long_record(table.long_lists, *list);
+
+  // Everything that may fail is done: the record is put in place.
   std::uint32_t overflow = 0;
   if (extra != 0) {
     overflow = static_cast<std::uint32_t>(((table.overflow.size() - 1) << OVERFLOW_SHIFT) +
@@ -231,8 +275,17 @@ void file_record(RateTable& table, const SlotImage& image) {
                 image.overflow, extra);
     table.overflow_used += extra;
   }
-  write_slot(*slot_at(table.slots, slot_number), image.slot, overflow, table.slots.streamed);
-  position_of(table, position) = slot_number;
+  if (list != nullptr) {
+    PackedRecord slot;
+    write_slot(slot, image.slot, overflow, false);
+    position_of(table, position) =
+        RateTable::LONG_RECORD | add_long_record(table.long_lists, *list, slot);
+  } else {
+    take_slot(table.slots, free.slot, image.hash);
+    write_slot(*slot_at(table.slots, free.slot), image.slot, overflow, table.slots.streamed);
+    position_of(table, position) = free.slot;
+    ++table.slots_taken;
+  }
   ++table.size;
 }
 
@@ -248,14 +301,18 @@ RateRecord unpack_slot(const RateTable& table, const PackedRecord& slot) {
 }
 
 FiledRecord filed_at(const RateTable& table, std::uint32_t position) {
-  return {unpack_slot(table, *slot_at(table.slots, position_of(table, position)))};
+  const std::uint32_t place = position_of(table, position);
+  if ((place & RateTable::LONG_RECORD) != 0) {
+    return {unpack_slot(table, long_record(table.long_lists, place & ~RateTable::LONG_RECORD))};
+  }
+  return {unpack_slot(table, *slot_at(table.slots, place))};
 }
 
 std::vector<RateRecord> records_of(const RateTable& table, RateKey key) {
   std::vector<RateRecord> records;
-  find_first(table, key, [&](const PackedRecord& slot) {
+  for_each_slot_of_key(table, key, [&](const PackedRecord& slot) {
     records.push_back(unpack_slot(table, slot));
-    return false;
+    return true;
   });
   return records;
 }
@@ -272,6 +329,8 @@ void clear(RateTable& table) noexcept {
   table.overflow.clear();
   table.overflow_used = 0;
   table.size = 0;
+  table.slots_taken = 0;
+  table.long_lists = LongLists{};
 }
 
 }  // namespace unitrate

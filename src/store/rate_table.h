@@ -8,6 +8,7 @@
 #include "store/always_inline.h"
 #include "store/key_hash.h"
 #include "store/large_block_allocator.h"
+#include "store/long_lists.h"
 #include "store/packed_record.h"
 #include "store/rate_key.h"
 #include "store/rate_record.h"
@@ -42,11 +43,12 @@ struct SlotArray {
   bool streamed = false;  // slots are written past the caches (a large table)
 };
 
-// Every record of the store. The slots hold what lookups read; beside
-// them, the slot of each record in filing order (for filed_at() and for
-// moving the records into a larger table, which refiles them in that
-// order), and the overflow bytes of records whose labels do not all fit
-// into their slot.
+// Every record of the store. The slots hold what lookups read, at most
+// TABLE_RECORDS_PER_KEY records of a key; the records of a key with more
+// are in its long list (long_lists.h). Beside them, the place of each
+// record in filing order (for filed_at() and for moving the records into a
+// larger table, which refiles them in that order), and the overflow bytes
+// of records whose labels do not all fit into their slot.
 //
 // A load that knows how many records are coming makes room for them all
 // at once (reserve_records), so the table does not grow while a file is
@@ -56,11 +58,17 @@ struct RateTable {
   // Records that fill one chunk of slots.
   static constexpr std::uint32_t CHUNK_RECORDS = SlotArray::CHUNK_SLOTS;
 
+  // A place in `positions` with this bit set is a long-list record's
+  // number, else a slot's.
+  static constexpr std::uint32_t LONG_RECORD = 0x80000000U;
+
   SlotArray slots;
-  std::vector<OwnedBlock> positions;  // the slot of each record, in filing order
+  LongLists long_lists;
+  std::vector<OwnedBlock> positions;  // the place of each record, in filing order
   std::vector<OwnedBlock> overflow;   // overflow bytes, in blocks
   std::uint32_t overflow_used = 0;    // bytes used of the last overflow block
   std::uint32_t size = 0;             // records filed
+  std::uint32_t slots_taken = 0;      // records in the slots
 };
 
 // Makes room for `more` records beyond those filed, so that filing them
@@ -92,6 +100,11 @@ struct FiledRecord {
 
 // The record filed at `position` (0 for the first one filed).
 FiledRecord filed_at(const RateTable& table, std::uint32_t position);
+
+// Calls visit(slot) for the records of `key` in filing order, in time
+// linear in their number, until it returns false.
+template <typename Visit>
+void for_each_slot_of_key(const RateTable& table, RateKey key, Visit&& visit);
 
 // Every record of `key`, in filing order.
 std::vector<RateRecord> records_of(const RateTable& table, RateKey key);
@@ -151,6 +164,17 @@ UNITRATE_ALWAYS_INLINE const PackedRecord* find_first(const RateTable& table, Ra
     if (((group_tags[OVERFLOW_BYTE] >> bit) & 1U) == 0) return nullptr;
     group = group + 1 == slots.groups ? 0 : group + 1;
   }
+}
+
+template <typename Visit>
+void for_each_slot_of_key(const RateTable& table, RateKey key, Visit&& visit) {
+  if (const LongList* list = find_long_list(table.long_lists, key)) {
+    for (const std::uint32_t record : list->records) {
+      if (!visit(long_record(table.long_lists, record))) return;
+    }
+    return;
+  }
+  find_first(table, key, [&](const PackedRecord& slot) { return !visit(slot); });
 }
 
 }  // namespace unitrate

@@ -20,8 +20,8 @@ namespace reading_detail {
 
 void visit_key_records(const RateStore& store, RateKey key, RecordVisitor call, void* visit) {
   const RateTable& table = store.rates;
-  find_first(table, key,
-             [&](const PackedRecord& slot) { return !call(visit, unpack_slot(table, slot)); });
+  for_each_slot_of_key(
+      table, key, [&](const PackedRecord& slot) { return call(visit, unpack_slot(table, slot)); });
 }
 
 void visit_keys(const RateStore& store, KeyVisitor call, void* visit) {

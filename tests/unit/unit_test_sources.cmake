@@ -15,5 +15,7 @@ set(UNITRATE_UNIT_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/load_rate_file_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rate_store_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_reading_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/long_key_list_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../fuzz/reference_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/allocation_size_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/large_block_allocator_test.cpp)

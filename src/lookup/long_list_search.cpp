@@ -1,0 +1,22 @@
+#include "lookup/long_list_search.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "store/trim_blanks.h"
+
+namespace unitrate {
+
+const PackedRecord* find_in_long_list(const LongLists& lists, const LongList& list,
+                                      SelectorQuery& selectors) noexcept {
+  std::string_view trimmed[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    trimmed[i] = trim_blanks(selectors.given(i));
+    // Longer than its field: no record holds it.
+    if (trimmed[i].size() > SELECTOR_WIDTHS[i]) return nullptr;
+  }
+  return find_in_long_list(lists, list, selector_hash(trimmed),
+                           [&](const PackedRecord& r) { return selectors.matches(r); });
+}
+
+}  // namespace unitrate

@@ -1,0 +1,139 @@
+#include "store/long_lists.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace unitrate {
+
+namespace {
+
+// Long-list records are numbered below this, as the filing order tells
+// them from table slots by the top bit.
+constexpr std::uint32_t MAX_LONG_RECORDS = 0x7FFFFFFFU;
+
+void selectors_of(const PackedRecord& slot, std::string_view (&out)[4]) noexcept {
+  const char* at = slot.bytes;
+  for (std::size_t i = 0; i < 4; ++i) {
+    out[i] = {at, slot.selector_length[i]};
+    at += slot.selector_length[i];
+  }
+}
+
+std::uint64_t selector_hash_of(const PackedRecord& slot) noexcept {
+  std::string_view s[4];
+  selectors_of(slot, s);
+  return selector_hash(s);
+}
+
+bool same_selectors(const PackedRecord& a, const PackedRecord& b) noexcept {
+  return std::memcmp(a.selector_length, b.selector_length, sizeof a.selector_length) == 0 &&
+         std::memcmp(a.bytes, b.bytes, result_text_offset(a)) == 0;
+}
+
+std::size_t power_of_two_above(std::size_t n) {
+  std::size_t size = 16;
+  while (size < n) {
+    if (size > SIZE_MAX / 2) throw std::bad_alloc();
+    size *= 2;
+  }
+  return size;
+}
+
+// Chunks enough for `records` long-list records in all.
+void reserve_chunks(LongLists& lists, std::uint64_t records) {
+  if (records > MAX_LONG_RECORDS) throw std::bad_alloc();
+  const std::uint64_t chunks = (records + LongLists::CHUNK_RECORDS - 1) / LongLists::CHUNK_RECORDS;
+  if (chunks <= lists.chunks.size()) return;
+  lists.chunks.reserve(static_cast<std::size_t>(chunks));
+  while (lists.chunks.size() < chunks) lists.chunks.emplace_back(LARGE_BLOCK_BYTES);
+}
+
+std::vector<SelectorEntry> grown_index(const std::vector<SelectorEntry>& index, std::size_t size) {
+  std::vector<SelectorEntry> grown(size, SelectorEntry{0, NO_LONG_RECORD});
+  const auto mask = static_cast<std::uint32_t>(size - 1);
+  for (const SelectorEntry& e : index) {
+    if (e.record == NO_LONG_RECORD) continue;
+    std::uint32_t at = e.hash & mask;
+    while (grown[at].record != NO_LONG_RECORD) at = (at + 1) & mask;
+    grown[at] = e;
+  }
+  return grown;
+}
+
+void add_key(std::vector<KeyEntry>& by_key, RateKey key, std::uint32_t list) noexcept {
+  const auto mask = static_cast<std::uint32_t>(by_key.size() - 1);
+  std::uint32_t at = static_cast<std::uint32_t>(hash_key(key) >> 32) & mask;
+  while (by_key[at].list != NO_LONG_RECORD) at = (at + 1) & mask;
+  by_key[at] = {key, list};
+}
+
+}  // namespace
+
+std::uint64_t selector_hash(const std::string_view (&selectors)[4]) noexcept {
+  // FNV-1a over each selector's length and bytes.
+  std::uint64_t h = 0xCBF29CE484222325ULL;
+  for (const std::string_view s : selectors) {
+    h = (h ^ s.size()) * 0x100000001B3ULL;
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+  }
+  return h ^ (h >> 32);
+}
+
+void make_long_list(LongLists& lists, RateKey key, const PackedRecord* const* slots,
+                    std::uint32_t count) {
+  // Room for everything first; then the list is made, which cannot fail.
+  if (lists.lists.size() >= MAX_LONG_RECORDS) throw std::bad_alloc();
+  if (2 * (lists.lists.size() + 1) > lists.by_key.size()) {
+    std::vector<KeyEntry> grown(power_of_two_above(4 * (lists.lists.size() + 1)),
+                                KeyEntry{0, NO_LONG_RECORD});
+    for (const KeyEntry& e : lists.by_key) {
+      if (e.list != NO_LONG_RECORD) add_key(grown, e.key, e.list);
+    }
+    lists.by_key = std::move(grown);
+  }
+  lists.lists.reserve(lists.lists.size() + 1);
+  reserve_chunks(lists, std::uint64_t{lists.size} + count + 1);
+  LongList list;
+  list.key = key;
+  list.records.reserve(2 * (std::size_t{count} + 1));
+  list.index.assign(power_of_two_above(4 * (std::size_t{count} + 1)),
+                    SelectorEntry{0, NO_LONG_RECORD});
+
+  for (std::uint32_t i = 0; i < count; ++i) add_long_record(lists, list, *slots[i]);
+  const auto number = static_cast<std::uint32_t>(lists.lists.size());
+  lists.lists.push_back(std::move(list));
+  add_key(lists.by_key, key, number);
+}
+
+void reserve_long_record(LongLists& lists, LongList& list) {
+  reserve_chunks(lists, std::uint64_t{lists.size} + 1);
+  if (list.records.size() == list.records.capacity()) {
+    list.records.reserve(2 * list.records.size());
+  }
+  if (2 * (std::size_t{list.distinct} + 1) > list.index.size()) {
+    list.index = grown_index(list.index, 2 * list.index.size());
+  }
+}
+
+std::uint32_t add_long_record(LongLists& lists, LongList& list,
+                              const PackedRecord& slot) noexcept {
+  const std::uint32_t record = lists.size++;
+  std::memcpy(static_cast<void*>(const_cast<PackedRecord*>(&long_record(lists, record))), &slot,
+              sizeof slot);
+  list.records.push_back(record);
+  const auto mask = static_cast<std::uint32_t>(list.index.size() - 1);
+  const std::uint64_t hash = selector_hash_of(slot);
+  const auto low = static_cast<std::uint32_t>(hash);
+  for (std::uint32_t at = low & mask;; at = (at + 1) & mask) {
+    SelectorEntry& e = list.index[at];
+    if (e.record == NO_LONG_RECORD) {
+      e = {low, record};
+      ++list.distinct;
+      return record;
+    }
+    if (e.hash == low && same_selectors(long_record(lists, e.record), slot)) return record;
+  }
+}
+
+}  // namespace unitrate
