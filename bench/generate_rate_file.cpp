@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   if (argc != 5 || !bench::parse_key_pattern(argv[3], pattern)) {
     std::fprintf(stderr,
                  "usage: unitrate_bench_generate RECORDS SEED "
-                 "mixed|one_category|round_keys|sequential OUTPUT\n");
+                 "mixed|one_category|round_keys|sequential|big_key|thousand_keys OUTPUT\n");
     return 2;
   }
   const auto count = static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10));

@@ -1,5 +1,6 @@
 #include "support/synthetic_rates.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <unordered_set>
@@ -99,6 +100,8 @@ struct KeyMaker {
           ++next_round;
           break;
         case KeyPattern::sequential:
+        case KeyPattern::big_key:  // made apart, not key by key
+        case KeyPattern::thousand_keys:
           category = 0;
           subcategory = 0;
           code = next_sequential++;
@@ -121,14 +124,60 @@ bool parse_key_pattern(const std::string& name, KeyPattern& pattern) {
     pattern = KeyPattern::round_keys;
   else if (name == "sequential")
     pattern = KeyPattern::sequential;
+  else if (name == "big_key")
+    pattern = KeyPattern::big_key;
+  else if (name == "thousand_keys")
+    pattern = KeyPattern::thousand_keys;
   else
     return false;
   return true;
 }
 
+namespace {
+
+// `count` records under the key of `code` (category 7, subcategory 3), in
+// `records`, each with selectors of its own: one item with many selector
+// combinations.
+void add_crowded_key(std::vector<RateFileRecord>& records, std::int32_t code, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    RateFileRecord r;
+    r.category = 7;
+    r.subcategory = 3;
+    r.code = code;
+    r.label1 = "Crowded item";
+    r.selector1 = std::string(SELECTOR1[i % SELECTOR1.size()]);
+    r.selector2 = "variant " + std::to_string(i / SELECTOR1.size());
+    r.selector3 = std::string(SELECTOR3[(i / 7) % SELECTOR3.size()]);
+    r.result_text = "crowded " + std::to_string(i);
+    r.result_code = "C1";
+    r.value1 = static_cast<float>(i) + 0.25F;
+    records.push_back(std::move(r));
+  }
+}
+
+}  // namespace
+
 std::vector<RateFileRecord> make_rate_records(std::size_t count, std::uint64_t seed,
                                               KeyPattern pattern) {
   namespace f = record_field;
+  if (pattern == KeyPattern::big_key || pattern == KeyPattern::thousand_keys) {
+    std::vector<RateFileRecord> records;
+    records.reserve(count);
+    if (pattern == KeyPattern::thousand_keys) {
+      for (std::int32_t key = 0; records.size() < count; ++key) {
+        add_crowded_key(records, 1000 * key + 17,
+                        std::min<std::size_t>(1000, count - records.size()));
+      }
+      return records;
+    }
+    constexpr std::size_t BIG = 300'000;
+    add_crowded_key(records, 4242, std::min(BIG, count));
+    if (count > BIG) {
+      std::vector<RateFileRecord> rest = make_rate_records(count - BIG, seed, KeyPattern::mixed);
+      for (RateFileRecord& r : rest) records.push_back(std::move(r));
+    }
+    return records;
+  }
   Random random(seed);
   KeyMaker keys{pattern, random, {}};
   std::vector<RateFileRecord> records;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cstring>
-
+#include "lookup/copy_padded.h"
 #include "lookup/long_list_search.h"
 #include "store/always_inline.h"
 #include "store/float_bits.h"
@@ -28,31 +27,34 @@ UNITRATE_ALWAYS_INLINE int lookup_rate_inline(const RateStore& store, int catego
   // The selector texts are read only once a record of the key is found.
   SelectorQuery selectors(selector1, selector2, selector3, selector4);
   const RateKey key = make_rate_key(category, subcategory, code);
-  const PackedRecord* r;
-  // A key with many records has them in a long list, found by its selectors.
-  const LongList* list = find_long_list(store.rates.long_lists, key);
-  if (list != nullptr) [[unlikely]] {
-    r = find_in_long_list(store.rates.long_lists, *list, selectors);
+  // Where the found record's result text begins.
+  const char* text = nullptr;
+  const PackedRecord* r = find_first(
+      store.rates, key, [&selectors](const PackedRecord& slot) { return selectors.matches(slot); });
+  if (r != nullptr) {
+    text = selectors.matched_end();
   } else {
-    r = find_first(store.rates, key,
-                   [&selectors](const PackedRecord& slot) { return selectors.matches(slot); });
+    // The table holds the first records of every key, so a match there is
+    // the first one. A key with more has them all in its long list too,
+    // found by the selectors.
+    const LongList* list = find_long_list(store.rates.long_lists, key);
+    if (list == nullptr) return 0;
+    r = find_in_long_list(store.rates.long_lists, *list, selector1, selector2, selector3,
+                          selector4);
+    if (r == nullptr) return 0;
+    text = r->bytes + result_text_offset(*r);
   }
-  if (r == nullptr) return 0;
 
   const int status = status_of(*r);
   if (status <= 0) return status;
   // The slot holds the results blank-padded to their widths already. A
   // record mostly holds all four results: each copy lies on the straight
   // path, passed over by one branch where the record lacks that result.
-  const char* text = selectors.matched_end();
   if ((status & HAS_RESULT_TEXT) != 0) [[likely]] {
-    std::memcpy(out_text, text, RESULT_TEXT_WIDTH);
-    out_text[RESULT_TEXT_WIDTH] = '\0';
+    copy_padded<RESULT_TEXT_WIDTH>(out_text, text);
   }
   if ((status & HAS_RESULT_CODE) != 0) [[likely]] {
-    const char* result_code = text + result_text_room(r->result_text_length);
-    std::memcpy(out_code, result_code, RESULT_CODE_WIDTH);
-    out_code[RESULT_CODE_WIDTH] = '\0';
+    copy_padded<RESULT_CODE_WIDTH>(out_code, text + result_text_room(r->result_text_length));
   }
   // The caller gets the stored bits exactly (a signalling NaN stays one).
   if ((status & HAS_VALUE1) != 0) [[likely]] {

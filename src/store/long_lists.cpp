@@ -116,8 +116,7 @@ void reserve_long_record(LongLists& lists, LongList& list) {
   }
 }
 
-std::uint32_t add_long_record(LongLists& lists, LongList& list,
-                              const PackedRecord& slot) noexcept {
+std::uint32_t add_long_record(LongLists& lists, LongList& list, const PackedRecord& slot) noexcept {
   const std::uint32_t record = lists.size++;
   std::memcpy(static_cast<void*>(const_cast<PackedRecord*>(&long_record(lists, record))), &slot,
               sizeof slot);

@@ -16,10 +16,11 @@ namespace unitrate {
 // The table keeps at most this many records of a key. A key's records lie
 // along its search, so a key with many of them would make each filing walk
 // all of them (a quadratic load) and every search that starts inside the
-// run walk through it. Once a key has more, all its records move to a long
-// list of their own, where a lookup finds its record through an index of
-// the four selectors; the table's copies of the first ones stay, for the
-// filing order, but no lookup reaches them any more.
+// run walk through it. Once a key has more, all its records are copied to
+// a long list of its own, where its later ones go too, with an index of
+// their four selectors. The table keeps its first records: a lookup that
+// matches one of them has the first match; only a lookup that does not
+// asks the long list.
 inline constexpr std::uint32_t TABLE_RECORDS_PER_KEY = 8;
 
 // One entry of a long list's selector index: the record that is the first

@@ -106,7 +106,7 @@ struct FreeSlot {
   std::uint32_t tagged;
 };
 
-FreeSlot find_free_slot(SlotArray& slots, std::uint64_t hash) noexcept {
+inline FreeSlot find_free_slot(SlotArray& slots, std::uint64_t hash) noexcept {
   const std::uint8_t tag = slot_tag(hash);
   auto* tags = static_cast<std::uint8_t*>(slots.tags.data());
   std::uint32_t group = home_group(hash, slots.groups);
@@ -114,7 +114,9 @@ FreeSlot find_free_slot(SlotArray& slots, std::uint64_t hash) noexcept {
   for (;;) {
     std::uint8_t* group_tags = tags + std::size_t{group} * GROUP_BYTES;
     const TagMatch m = match_tags(group_tags, tag);
-    tagged += static_cast<std::uint32_t>(std::popcount(m.hits));
+    // Mostly no bit or one: a loop, not a popcount, which x86-64 without
+    // POPCNT makes a dozen instructions.
+    for (std::uint32_t h = m.hits; h != 0; h &= h - 1) ++tagged;
     if (m.free != 0) {
       return {group * GROUP_SLOTS + static_cast<std::uint32_t>(std::countr_zero(m.free)), tagged};
     }

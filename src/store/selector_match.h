@@ -90,9 +90,6 @@ class SelectorQuery {
     return true;
   }
 
-  // The caller's selector `i` (0-3), as given.
-  const char* given(std::size_t i) const noexcept { return given_[i]; }
-
   // Where the selectors of the slot that matched last end, which is
   // where its result text begins (result_text_offset, without adding up
   // the lengths again).

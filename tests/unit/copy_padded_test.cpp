@@ -31,7 +31,7 @@ Buffer padded(const std::string& source) {
   assign(stored, source);
   Buffer buffer;
   buffer.fill(FILL);
-  copy_padded<WIDTH>(buffer.data(), stored);
+  copy_padded<WIDTH>(buffer.data(), stored.bytes);
   return buffer;
 }
 

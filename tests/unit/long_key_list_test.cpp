@@ -74,9 +74,9 @@ void expect_same_lookup(const RateStore& store, const ModelStore& model, std::in
       lookup_rate(store, category, code, subcategory, selectors[0].c_str(), selectors[1].c_str(),
                   selectors[2].c_str(), selectors[3].c_str(), text, result_code, &value1, &value2);
   ModelOutputs want;
-  const int expected = fuzz::model_lookup(model, category, code, subcategory, selectors[0].c_str(),
-                                          selectors[1].c_str(), selectors[2].c_str(),
-                                          selectors[3].c_str(), want);
+  const int expected =
+      fuzz::model_lookup(model, category, code, subcategory, selectors[0].c_str(),
+                         selectors[1].c_str(), selectors[2].c_str(), selectors[3].c_str(), want);
   const std::string where = std::to_string(category) + "/" + std::to_string(subcategory) + "/" +
                             std::to_string(code) + " [" + selectors[0] + "|" + selectors[1] + "|" +
                             selectors[2] + "|" + selectors[3] + "]";
