@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
 
   // The keys' records, the big key, and its distinct selectors in order.
   std::unordered_map<unitrate::RateKey, std::uint32_t> per_key;
-  for (const auto& r : records) ++per_key[unitrate::make_rate_key(r.category, r.subcategory, r.code)];
+  for (const auto& r : records)
+    ++per_key[unitrate::make_rate_key(r.category, r.subcategory, r.code)];
   unitrate::RateKey big = 0;
   std::uint32_t most = 0;
   for (const auto& r : records) {
@@ -175,7 +176,8 @@ int main(int argc, char** argv) {
   const char* lookups = std::getenv("UNITRATE_SKEW_LOOKUPS");
   const std::size_t HALF = lookups != nullptr ? std::strtoull(lookups, nullptr, 10) : 200'000;
   while (hits.size() < HALF && !candidates.empty()) {
-    const auto& r = records[candidates[random.below(static_cast<std::uint32_t>(candidates.size()))]];
+    const auto& r =
+        records[candidates[random.below(static_cast<std::uint32_t>(candidates.size()))]];
     hits.push_back(ask_for(r));
     Ask miss = ask_for(r);
     for (miss.code = r.code + 1;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "lookup/selector_match.h"
 #include "store/long_lists.h"
 #include "store/packed_record.h"
-#include "store/selector_match.h"
 
 namespace unitrate {
 

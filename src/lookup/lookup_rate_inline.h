@@ -1,14 +1,14 @@
 #pragma once
 
+#include "common/always_inline.h"
+#include "common/float_bits.h"
 #include "lookup/copy_padded.h"
 #include "lookup/long_list_search.h"
-#include "store/always_inline.h"
-#include "store/float_bits.h"
+#include "lookup/selector_match.h"
 #include "store/packed_record.h"
 #include "store/rate_key.h"
 #include "store/rate_store.h"
 #include "store/rate_table.h"
-#include "store/selector_match.h"
 
 namespace unitrate {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/float_bits.h"
 #include "ratefile/little_endian.h"
-#include "store/float_bits.h"
 
 namespace unitrate {
 

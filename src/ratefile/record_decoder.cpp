@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/simd.h"
 #include "ratefile/little_endian.h"
 #include "ratefile/rate_file_format.h"
 #include "ratefile/text_field_scan.h"
@@ -22,7 +23,7 @@ inline void read_text_field_portable(const unsigned char* record, FixedText<W>& 
   text.length = static_cast<std::uint8_t>(run.length);
 }
 
-#ifdef UNITRATE_SSE2_DECODER
+#ifdef UNITRATE_SSE2
 template <FieldSpan FIELD, std::size_t W>
 inline void read_text_field_sse2(const unsigned char* record, FixedText<W>& text) noexcept {
   static_assert(FIELD.width == W);
@@ -48,7 +49,7 @@ inline void decode_field(const unsigned char* record, float& value) noexcept {
 
 template <FieldSpan FIELD, DecoderPath PATH, std::size_t W>
 inline void decode_field(const unsigned char* record, FixedText<W>& text) noexcept {
-#ifdef UNITRATE_SSE2_DECODER
+#ifdef UNITRATE_SSE2
   if constexpr (PATH == DecoderPath::sse2) {
     read_text_field_sse2<FIELD>(record, text);
     return;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/simd.h"
 #include "ratefile/rate_file_format.h"
 #include "ratefile/text_field_scan.h"
 #include "store/rate_record.h"
@@ -12,7 +13,7 @@ namespace unitrate {
 
 enum class DecoderPath { sse2, portable };
 
-#ifdef UNITRATE_SSE2_DECODER
+#ifdef UNITRATE_SSE2
 inline constexpr DecoderPath RECORD_DECODER_PATH = DecoderPath::sse2;
 #else
 inline constexpr DecoderPath RECORD_DECODER_PATH = DecoderPath::portable;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/simd.h"
 #include "ratefile/little_endian.h"
 #include "ratefile/rate_file_format.h"
 #include "ratefile/record_decoder.h"
@@ -20,7 +21,7 @@ namespace {
 // padding must be.
 template <DecoderPath PATH, FieldSpan FIELD, bool RAW>
 inline std::size_t put_text(const unsigned char* record, char* at) noexcept {
-#ifdef UNITRATE_SSE2_DECODER
+#ifdef UNITRATE_SSE2
   if constexpr (PATH == DecoderPath::sse2) {
     TextVectors text = scan_text_sse2<FIELD>(record);
     if constexpr (!RAW) pad_with_blanks(text);

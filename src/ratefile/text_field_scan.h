@@ -7,12 +7,11 @@
 
 #include "ratefile/rate_file_format.h"
 
-// The decoder reads text fields 16 bytes at a time with SSE2 where the
-// target has it (every x86-64 build), else one byte at a time. Building
-// with UNITRATE_PORTABLE_DECODER (CMake option of the same name) takes the
-// byte loop everywhere, so that it is tested on x86-64 too.
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(UNITRATE_PORTABLE_DECODER)
-#  define UNITRATE_SSE2_DECODER 1
+#include "common/simd.h"
+
+// The decoder reads text fields 16 bytes at a time with SSE2 where it is
+// built (common/simd.h), else one byte at a time.
+#if defined(UNITRATE_SSE2)
 #  include <emmintrin.h>
 #endif
 
@@ -40,7 +39,7 @@ inline TextRun scan_text_portable(const unsigned char* record) noexcept {
   return {p + begin, end - begin};
 }
 
-#ifdef UNITRATE_SSE2_DECODER
+#ifdef UNITRATE_SSE2
 // With SSE2 a whole field (at most 29 bytes) is classified in two 16-byte
 // steps, a bit per byte for NUL and for blank. The text comes back moved to
 // the front of two registers: its `length` bytes, then bytes that are not

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/always_inline.h"
+#include "common/always_inline.h"
 #include "store/key_hash.h"
 #include "store/large_block_allocator.h"
 #include "store/packed_record.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "store/float_bits.h"
+#include "common/float_bits.h"
 #include "store/key_hash.h"
 
 namespace unitrate {

@@ -5,11 +5,12 @@
 #include <new>
 #include <utility>
 
-// Slots are written with streaming stores where SSE2 is there (the
-// portable build keeps to plain copies, so that those are tested too).
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(UNITRATE_PORTABLE_DECODER)
+#include "common/simd.h"
+
+// Slots are written with streaming stores where SSE2 is built
+// (common/simd.h), else with plain copies.
+#if defined(UNITRATE_SSE2)
 #  include <emmintrin.h>
-#  define UNITRATE_STREAMED_SLOTS 1
 #endif
 
 namespace unitrate {
@@ -158,7 +159,7 @@ void rehash(RateTable& table, std::uint32_t groups) {
 // all overwritten, are not read first.
 void write_slot(PackedRecord& slot, const PackedRecord& image, std::uint32_t overflow,
                 [[maybe_unused]] bool streamed) noexcept {
-#if defined(UNITRATE_STREAMED_SLOTS)
+#if defined(UNITRATE_SSE2)
   if (streamed) {
     // The offset takes the last 4 bytes of the second 16-byte part.
     static_assert(offsetof(PackedRecord, overflow) == 28);
@@ -320,7 +321,7 @@ std::vector<RateRecord> records_of(const RateTable& table, RateKey key) {
 }
 
 void finish_streamed_writes() noexcept {
-#if defined(UNITRATE_STREAMED_SLOTS)
+#if defined(UNITRATE_SSE2)
   _mm_sfence();
 #endif
 }

@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
-#include "store/always_inline.h"
+#include "common/always_inline.h"
 
-// The tags are compared 16 at a time with SSE2 where the target has it;
-// UNITRATE_PORTABLE_DECODER (the portable preset) takes the byte loop on
-// x86-64 too, so that it is tested there.
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(UNITRATE_PORTABLE_DECODER)
+#include "common/simd.h"
+
+// The tags are compared 16 at a time with SSE2 where it is built
+// (common/simd.h), else one byte at a time.
+#if defined(UNITRATE_SSE2)
 #  include <emmintrin.h>
-#  define UNITRATE_TAGS_SSE2 1
 #endif
 
 namespace unitrate {
@@ -31,7 +31,7 @@ struct TagMatch {
 
 // `group` is 16-byte aligned and holds GROUP_SLOTS tags and the overflow bits.
 inline TagMatch match_tags(const std::uint8_t* group, std::uint8_t tag) noexcept {
-#if defined(UNITRATE_TAGS_SSE2)
+#if defined(UNITRATE_SSE2)
   const __m128i tags = _mm_load_si128(reinterpret_cast<const __m128i*>(group));
   const auto mask = [](__m128i equal) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(equal)) & SLOTS_MASK;

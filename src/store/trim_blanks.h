@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "store/always_inline.h"
+#include "common/always_inline.h"
 
 namespace unitrate {
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "common/simd.h"
 #include "ratefile/rate_file_format.h"
 #include "ratefile/slot_decoder.h"
 #include "store/packed_record.h"
@@ -182,10 +183,10 @@ TEST(SlotDecoder, BothPathsAgreeWithDecodingAndPackingOnRandomRecords) {
 }
 
 // The library's decoder is the one its build asked for: the portable
-// loop where UNITRATE_PORTABLE_DECODER is set or SSE2 is missing.
+// loop where UNITRATE_NO_SIMD is set or SSE2 is missing.
 TEST(RecordDecoder, LibraryTakesThePathItsBuildAskedFor) {
   EXPECT_EQ(record_decoder_path(), RECORD_DECODER_PATH);
-#if defined(UNITRATE_PORTABLE_DECODER)
+#if !defined(UNITRATE_SSE2)
   EXPECT_EQ(record_decoder_path(), DecoderPath::portable);
 #endif
 }

@@ -2,7 +2,7 @@
 // then compare exactly), on every stored length of every selector field.
 // Each caller's text lies in a heap block exactly as long as the text and
 // its NUL, so that under AddressSanitizer a read past a NUL is an error.
-#include "store/selector_match.h"
+#include "lookup/selector_match.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "store/always_inline.h"
+#include "common/always_inline.h"
 #include "store/fixed_text.h"
 #include "store/packed_record.h"
 #include "store/rate_record.h"
