@@ -37,9 +37,8 @@ RateFileRecord record(std::int32_t category, std::int32_t subcategory, std::int3
 
 constexpr float NO = ABSENT_VALUE;
 
-}  // namespace
-
-std::vector<RateFileRecord> sample_records() {
+// One record of each kind the loader and the lookup tell apart.
+std::vector<RateFileRecord> listed_records() {
   const float nan = from_bits(0x7FC00001);
   const float snan = from_bits(0x7F800001);
   const float inf = std::numeric_limits<float>::infinity();
@@ -77,6 +76,27 @@ std::vector<RateFileRecord> sample_records() {
       record(small, small, small, "Z", "", "", "", "min", "", NO, NO),
       record(0, 9, 99999999, "", "", "", "", "", "", 0.0F, 0.0F),
   };
+}
+
+// One key with more records than the store's table keeps of a key (they
+// move to a list of its own), some with the same selectors as earlier
+// ones, which those shadow; the first ones say DELETE or have status 0.
+void add_crowded_key(std::vector<RateFileRecord>& records) {
+  records.push_back(record(5, 6, 60, "S0", "", "", "", "DELETE", "", NO, NO));
+  records.push_back(record(5, 6, 60, "S1", "", "", "", "", "", NO, NO));
+  for (int i = 0; i < 12; ++i) {
+    const std::string s1 = "S" + std::to_string(i % 9);
+    records.push_back(record(5, 6, 60, s1, i % 2 == 0 ? "" : "odd", "", "Q",
+                             "crowded " + std::to_string(i), "C", static_cast<float>(i), NO));
+  }
+}
+
+}  // namespace
+
+std::vector<RateFileRecord> sample_records() {
+  std::vector<RateFileRecord> records = listed_records();
+  add_crowded_key(records);
+  return records;
 }
 
 std::vector<SampleFile> sample_files() {

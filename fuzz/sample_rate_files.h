@@ -11,7 +11,8 @@ namespace unitrate::fuzz {
 // kind of field and record the loader and the lookup must handle: each
 // status, deletions, NaNs, texts that fill their field without a NUL,
 // blanks and NULs around texts, keys shared by several records or by
-// different triples, negative and out-of-range numbers.
+// different triples, a key with more records than the table keeps of one,
+// negative and out-of-range numbers.
 std::vector<RateFileRecord> sample_records();
 
 struct SampleFile {
