@@ -1,6 +1,8 @@
 #include "lookup/long_list_search.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "store/trim_blanks.h"
@@ -12,13 +14,20 @@ const PackedRecord* find_in_long_list(const LongLists& lists, const LongList& li
                                       const char* selector3, const char* selector4) noexcept {
   SelectorQuery selectors(selector1, selector2, selector3, selector4);
   const char* const given[4] = {selector1, selector2, selector3, selector4};
-  std::string_view trimmed[4];
+  // The trimmed selectors side by side, as a slot holds them.
+  char bytes[SELECTOR_BYTES];
+  std::size_t length[4];
+  std::size_t used = 0;
   for (std::size_t i = 0; i < 4; ++i) {
-    trimmed[i] = trim_blanks(given[i]);
+    const std::string_view trimmed = trim_blanks(given[i]);
     // Longer than its field: no record holds it.
-    if (trimmed[i].size() > SELECTOR_WIDTHS[i]) return nullptr;
+    if (trimmed.size() > SELECTOR_WIDTHS[i]) return nullptr;
+    std::memcpy(bytes + used, trimmed.data(), trimmed.size());
+    used += trimmed.size();
+    length[i] = trimmed.size();
   }
-  return find_in_long_list(lists, list, selector_hash(trimmed),
+  const std::uint32_t lengths = selector_lengths(length[0], length[1], length[2], length[3]);
+  return find_in_long_list(lists, list, selector_hash(bytes, lengths),
                            [&](const PackedRecord& r) { return selectors.matches(r); });
 }
 

@@ -12,18 +12,9 @@ namespace {
 // them from table slots by the top bit.
 constexpr std::uint32_t MAX_LONG_RECORDS = 0x7FFFFFFFU;
 
-void selectors_of(const PackedRecord& slot, std::string_view (&out)[4]) noexcept {
-  const char* at = slot.bytes;
-  for (std::size_t i = 0; i < 4; ++i) {
-    out[i] = {at, slot.selector_length[i]};
-    at += slot.selector_length[i];
-  }
-}
-
 std::uint64_t selector_hash_of(const PackedRecord& slot) noexcept {
-  std::string_view s[4];
-  selectors_of(slot, s);
-  return selector_hash(s);
+  const std::uint8_t* n = slot.selector_length;
+  return selector_hash(slot.bytes, selector_lengths(n[0], n[1], n[2], n[3]));
 }
 
 bool same_selectors(const PackedRecord& a, const PackedRecord& b) noexcept {
@@ -42,6 +33,7 @@ std::size_t power_of_two_above(std::size_t n) {
 
 // Chunks enough for `records` long-list records in all.
 void reserve_chunks(LongLists& lists, std::uint64_t records) {
+  if (records <= std::uint64_t{lists.chunks.size()} * LongLists::CHUNK_RECORDS) return;
   if (records > MAX_LONG_RECORDS) throw std::bad_alloc();
   const std::uint64_t chunks = (records + LongLists::CHUNK_RECORDS - 1) / LongLists::CHUNK_RECORDS;
   if (chunks <= lists.chunks.size()) return;
@@ -70,12 +62,23 @@ void add_key(std::vector<KeyEntry>& by_key, RateKey key, std::uint32_t list) noe
 
 }  // namespace
 
-std::uint64_t selector_hash(const std::string_view (&selectors)[4]) noexcept {
-  // FNV-1a over each selector's length and bytes.
-  std::uint64_t h = 0xCBF29CE484222325ULL;
-  for (const std::string_view s : selectors) {
-    h = (h ^ s.size()) * 0x100000001B3ULL;
-    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+std::uint64_t selector_hash(const char* bytes, std::uint32_t lengths) noexcept {
+  constexpr std::uint64_t K = 0x9E3779B97F4A7C15ULL;
+  const std::size_t n = std::size_t{lengths & 0xFFU} + ((lengths >> 8) & 0xFFU) +
+                        ((lengths >> 16) & 0xFFU) + (lengths >> 24);
+  std::uint64_t h = (lengths + 1) * K;
+  std::size_t at = 0;
+  for (; at + 8 <= n; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    h = (h ^ word) * K;
+    h ^= h >> 29;
+  }
+  if (at < n) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + at, n - at);
+    h = (h ^ word) * K;
+    h ^= h >> 29;
   }
   return h ^ (h >> 32);
 }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "common/always_inline.h"
@@ -58,9 +57,16 @@ struct LongLists {
   std::uint32_t size = 0;        // records held
 };
 
-// The hash of four selectors, the same for a record's and for a caller's
-// trimmed ones.
-std::uint64_t selector_hash(const std::string_view (&selectors)[4]) noexcept;
+// The hash of four selectors: their bytes side by side (`bytes`, as a
+// slot holds them) and their four lengths, one in each byte of `lengths`.
+// A word at a time: this is most of what filing a long-list record costs.
+std::uint64_t selector_hash(const char* bytes, std::uint32_t lengths) noexcept;
+
+// The four lengths as selector_hash takes them.
+constexpr std::uint32_t selector_lengths(std::size_t a, std::size_t b, std::size_t c,
+                                         std::size_t d) noexcept {
+  return static_cast<std::uint32_t>(a | b << 8 | c << 16 | d << 24);
+}
 
 inline const PackedRecord& long_record(const LongLists& lists, std::uint32_t record) noexcept {
   return static_cast<const PackedRecord*>(
