@@ -16,7 +16,7 @@
 //   hits, unknown: the same two halves apart
 //   big_first, big_middle, big_last: a hit on the first, middle and last
 //           distinct selectors of the big key, in filing order, asked
-//           again and again
+//           again and again (the plain store 101 times)
 // UNITRATE_SKEW_LOOKUPS sets the number of hits (default 200,000).
 // Prints "skew,<file>,<who>,<figure>,<ns>" lines.
 #include <algorithm>
@@ -43,6 +43,7 @@
 #include "support/query_mix.h"
 #include "support/random.h"
 #include "support/synthetic_rates.h"
+#include "unitrate.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
     std::perror(dir.c_str());
     return 1;
   }
-  const std::vector<unitrate::RateRecord> records = read_rate_records(RATE_FILE_NAME);
+  const std::vector<unitrate::RateRecord> records = read_rate_records(UNITRATE_FILE_NAME);
 
   // The keys' records, the big key, and its distinct selectors in order.
   std::unordered_map<unitrate::RateKey, std::uint32_t> per_key;
@@ -190,12 +191,14 @@ int main(int argc, char** argv) {
     others.push_back(hits[i]);
     others.push_back(unknown[i]);
   }
-  const auto repeated = [&](const Ask& a) { return std::vector<Ask>(HALF / 10 + 1, a); };
+  const auto repeated = [](const Ask& a, std::size_t times) { return std::vector<Ask>(times, a); };
 
   std::printf("skew,%s,probe,dependent_read,%.1f\n", file.c_str(),
               dependent_read_ns(std::max<std::size_t>(records.size() * 153, 64 << 20)));
   long long sum = 0;
-  const auto report = [&](const std::string& who, const void* context, Lookup lookup) {
+  // The plain store scans the big key's list: a few of those suffice.
+  const auto report = [&](const std::string& who, const void* context, Lookup lookup,
+                          std::size_t repeats) {
     std::printf("skew,%s,%s,others,%.1f\n", file.c_str(), who.c_str(),
                 time_asks(others, context, lookup, sum));
     std::printf("skew,%s,%s,hits,%.1f\n", file.c_str(), who.c_str(),
@@ -208,7 +211,7 @@ int main(int argc, char** argv) {
       const char* names[3] = {"big_first", "big_middle", "big_last"};
       for (int n = 0; n < 3; ++n) {
         std::printf("skew,%s,%s,%s,%.1f\n", file.c_str(), who.c_str(), names[n],
-                    time_asks(repeated(*at[n]), context, lookup, sum));
+                    time_asks(repeated(*at[n], repeats), context, lookup, sum));
       }
     }
     std::fflush(stdout);
@@ -219,23 +222,26 @@ int main(int argc, char** argv) {
                                 : std::make_unique<unitrate::testing::LibraryUnderTest>(path);
     if (library->load(BENCH_TAG, 1, 0, 0) != 1) return 1;
     const auto fn = library->lookup_function();
-    report(name, reinterpret_cast<const void*>(fn),
-           [](const void* c, const Ask& a, char* t, char* k, float* v1, float* v2) {
-             const auto f = reinterpret_cast<unitrate::testing::LookupFunction>(c);
-             return f(a.category, a.code, a.subcategory, a.selector[0].c_str(),
-                      a.selector[1].c_str(), a.selector[2].c_str(), a.selector[3].c_str(), t, k, v1,
-                      v2);
-           });
+    report(
+        name, reinterpret_cast<const void*>(fn),
+        [](const void* c, const Ask& a, char* t, char* k, float* v1, float* v2) {
+          const auto f = reinterpret_cast<unitrate::testing::LookupFunction>(c);
+          return f(a.category, a.code, a.subcategory, a.selector[0].c_str(), a.selector[1].c_str(),
+                   a.selector[2].c_str(), a.selector[3].c_str(), t, k, v1, v2);
+        },
+        HALF / 10 + 1);
   }
   {
     PlainStore plain;
-    if (plain_load(plain, RATE_FILE_NAME, BENCH_TAG, 1, 0, 0) != 1) return 1;
-    report("plain", &plain,
-           [](const void* c, const Ask& a, char* t, char* k, float* v1, float* v2) {
-             return plain_lookup(*static_cast<const PlainStore*>(c), a.category, a.code,
-                                 a.subcategory, a.selector[0].c_str(), a.selector[1].c_str(),
-                                 a.selector[2].c_str(), a.selector[3].c_str(), t, k, v1, v2);
-           });
+    if (plain_load(plain, UNITRATE_FILE_NAME, BENCH_TAG, 1, 0, 0) != 1) return 1;
+    report(
+        "plain", &plain,
+        [](const void* c, const Ask& a, char* t, char* k, float* v1, float* v2) {
+          return plain_lookup(*static_cast<const PlainStore*>(c), a.category, a.code, a.subcategory,
+                              a.selector[0].c_str(), a.selector[1].c_str(), a.selector[2].c_str(),
+                              a.selector[3].c_str(), t, k, v1, v2);
+        },
+        std::min<std::size_t>(HALF / 10 + 1, 101));
   }
   std::printf("# checksum %lld\n", sum);
   return 0;

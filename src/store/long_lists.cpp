@@ -38,7 +38,14 @@ void reserve_chunks(LongLists& lists, std::uint64_t records) {
   const std::uint64_t chunks = (records + LongLists::CHUNK_RECORDS - 1) / LongLists::CHUNK_RECORDS;
   if (chunks <= lists.chunks.size()) return;
   lists.chunks.reserve(static_cast<std::size_t>(chunks));
-  while (lists.chunks.size() < chunks) lists.chunks.emplace_back(LARGE_BLOCK_BYTES);
+  while (lists.chunks.size() < chunks) {
+    lists.chunks.emplace_back(LARGE_BLOCK_BYTES);
+    // Lists that filled a chunk are long: the next one is likely to fill
+    // too, and its pages are taken at once (the first one, which may hold
+    // a few records only, faults its pages in as they are written).
+    advise_huge_pages(lists.chunks.back().data(), LARGE_BLOCK_BYTES);
+    if (lists.chunks.size() > 1) prefault_block(lists.chunks.back().data(), LARGE_BLOCK_BYTES);
+  }
 }
 
 std::vector<SelectorEntry> grown_index(const std::vector<SelectorEntry>& index, std::size_t size) {
