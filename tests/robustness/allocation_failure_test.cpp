@@ -29,13 +29,18 @@ constexpr float NO = -999.0F;
 
 // Records that are each found by their own key and selectors: enough of
 // them to need a second chunk of the table, several read blocks and many
-// map and set allocations along the way.
+// map and set allocations along the way. Every 50th is filed under one
+// key, which gets more records than the table keeps of a key: its list of
+// its own is made, and grows, along the way too.
 std::vector<RateFileRecord> many_records(int count, int category_offset) {
   std::vector<RateFileRecord> records;
   for (int i = 0; i < count; ++i) {
-    records.push_back(rate_record(category_offset + i % 37, i % 10, i,
-                                  {"S" + std::to_string(i % 100)}, "text " + std::to_string(i),
-                                  i % 3 == 0 ? "C" : "", static_cast<float>(i), i % 2 ? NO : 1.0F));
+    const bool crowded = i % 50 == 0;
+    records.push_back(rate_record(
+        category_offset + (crowded ? 0 : i % 37), crowded ? 0 : i % 10, crowded ? 999'999 : i,
+        {crowded ? "L" + std::to_string(i / 50) : "S" + std::to_string(i % 100)},
+        "text " + std::to_string(i), i % 3 == 0 ? "C" : "", static_cast<float>(i),
+        i % 2 ? NO : 1.0F));
   }
   return records;
 }
