@@ -40,14 +40,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "store/large_block_allocator.h"
 #include "store/rate_key.h"
 #include "store/trim_blanks.h"
 #include "support/allocation_counter.h"
 #include "support/library_under_test.h"
+#include "support/line_cycle.h"
 #include "support/plain_store.h"
 #include "support/query_mix.h"
-#include "support/random.h"
 #include "support/sqlite_store.h"
 #include "support/synthetic_rates.h"
 #include "unitrate.h"
@@ -324,28 +323,12 @@ int physical_cores() {
 // large-store lookup makes two such reads in a row (the key's map slot,
 // then its record), which bounds how fast it can be.
 void dependent_read_over(benchmark::State& state, std::size_t bytes) {
-  constexpr std::size_t LINE = 64;
-  const std::size_t BYTES = (bytes + LINE - 1) / LINE * LINE;
-  const std::size_t LINES = BYTES / LINE;
-  auto* memory = static_cast<unsigned char*>(unitrate::allocate_block(BYTES));
-  unitrate::advise_huge_pages(memory, BYTES);
-  std::vector<std::uint32_t> order(LINES);
-  for (std::uint32_t i = 0; i < LINES; ++i) order[i] = i;
-  // One cycle through every line in a random order.
-  Random random(7);
-  for (std::size_t i = LINES - 1; i > 0; --i) {
-    std::swap(order[i], order[random.below(static_cast<std::uint32_t>(i + 1))]);
-  }
-  for (std::size_t i = 0; i < LINES; ++i) {
-    const std::size_t next = order[(i + 1) % LINES];
-    std::memcpy(memory + order[i] * LINE, &next, sizeof next);
-  }
-  std::size_t at = order[0];
+  const LineCycle cycle(bytes);
+  std::size_t at = cycle.first();
   for (auto _ : state) {
-    std::memcpy(&at, memory + at * LINE, sizeof at);
+    at = cycle.next(at);
     benchmark::DoNotOptimize(at);
   }
-  unitrate::free_block(memory, BYTES);
 }
 
 void dependent_read(benchmark::State& state) { dependent_read_over(state, std::size_t{256} << 20); }

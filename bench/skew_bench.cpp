@@ -36,9 +36,9 @@
 
 #include <unistd.h>
 
-#include "store/large_block_allocator.h"
 #include "store/rate_key.h"
 #include "support/library_under_test.h"
+#include "support/line_cycle.h"
 #include "support/plain_store.h"
 #include "support/query_mix.h"
 #include "support/random.h"
@@ -86,30 +86,16 @@ double time_asks(const std::vector<Ask>& asks, const void* context, Lookup looku
 // One read that misses every cache and depends on the one before: a
 // random cycle of cache lines over `bytes`.
 double dependent_read_ns(std::size_t bytes) {
-  constexpr std::size_t LINE = 64;
-  const std::size_t lines = bytes / LINE;
-  auto* memory = static_cast<unsigned char*>(unitrate::allocate_block(lines * LINE));
-  unitrate::advise_huge_pages(memory, lines * LINE);
-  std::vector<std::uint32_t> order(lines);
-  for (std::uint32_t i = 0; i < lines; ++i) order[i] = i;
-  Random random(7);
-  for (std::size_t i = lines - 1; i > 0; --i) {
-    std::swap(order[i], order[random.below(static_cast<std::uint32_t>(i + 1))]);
-  }
-  for (std::size_t i = 0; i < lines; ++i) {
-    const std::size_t next = order[(i + 1) % lines];
-    std::memcpy(memory + std::size_t{order[i]} * LINE, &next, sizeof next);
-  }
+  const LineCycle cycle(bytes);
   std::vector<double> ns;
-  std::size_t at = order[0];
+  std::size_t at = cycle.first();
   for (int round = 0; round < 7; ++round) {
     constexpr int READS = 2'000'000;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < READS; ++i) std::memcpy(&at, memory + at * LINE, sizeof at);
+    for (int i = 0; i < READS; ++i) at = cycle.next(at);
     const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
     ns.push_back(took.count() / READS);
   }
-  unitrate::free_block(memory, lines * LINE);
   std::sort(ns.begin(), ns.end());
   std::printf("# probe checksum %zu\n", at);
   return ns[3];
