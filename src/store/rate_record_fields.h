@@ -20,14 +20,15 @@ enum class FieldKind { int32, float32, text };
 // offset and width: where the field lies in the 153-byte file record. The
 // file's order differs from the rows' and is given by the offsets alone.
 // column: the field's place in the tool's tables, which name the key's
-// fields first, in the order make_rate_key takes them.
+// fields first, in the order the API takes them (category, code,
+// subcategory), as get and query do.
 //
 // Users define X, expand UNITRATE_RATE_RECORD_FIELDS(X), then undefine X.
 // clang-format off
 #define UNITRATE_RATE_RECORD_FIELDS(X)       \
   X(category,    int32,     0,  4,  0)       \
-  X(code,        int32,    33,  4,  2)       \
-  X(subcategory, int32,    29,  4,  1)       \
+  X(code,        int32,    33,  4,  1)       \
+  X(subcategory, int32,    29,  4,  2)       \
   X(label1,      text,      4, 25,  3)       \
   X(label2,      text,     41, 25,  4)       \
   X(selector1,   text,     37,  4,  5)       \

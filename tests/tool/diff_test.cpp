@@ -239,7 +239,7 @@ TEST(ToolDiff, RecordsComparesTheFilesAsFiled) {
 
   const ToolRun csv = run_tool({"diff", "--records", "old.dat", "new.dat", "--format", "csv"});
   EXPECT_THAT(lines_of(csv.out).at(0), StartsWith("change,old_record,new_record,category,"));
-  EXPECT_THAT(lines_of(csv.out).at(1), StartsWith("removed,4,,0,0,1,"));
+  EXPECT_THAT(lines_of(csv.out).at(1), StartsWith("removed,4,,0,1,0,"));
   const ToolRun json = run_tool({"diff", "--records", "old.dat", "new.dat", "--format", "json"});
   EXPECT_THAT(lines_of(json.out).at(2),
               StartsWith(R"({"change":"inserted","old_record":null,"new_record":1,"record":{)"));

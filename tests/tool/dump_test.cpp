@@ -34,10 +34,10 @@ TEST(ToolDump, CsvShowsTrimmedTextsAbsentValuesAndStatus) {
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_THAT(lines_of(run.out),
               ElementsAre("# dataset_tag \"SMP\", unit_system \"MET\"",
-                          "category,subcategory,code,label1,label2,selector1,selector2,selector3,"
+                          "category,code,subcategory,label1,label2,selector1,selector2,selector3,"
                           "selector4,result_text,result_code,value1,value2,status",
-                          "12,3,4567,label one,label two,C30,\"a, \"\"b\"\"\",M3,,Slab,,118.75,,10",
-                          "1,0,2,label one,label two,X,,,,DELETE,,,5,-1"));
+                          "12,4567,3,label one,label two,C30,\"a, \"\"b\"\"\",M3,,Slab,,118.75,,10",
+                          "1,2,0,label one,label two,X,,,,DELETE,,,5,-1"));
 }
 
 // A text with bytes that are not UTF-8 becomes {"hex":...}, all its bytes
@@ -54,7 +54,7 @@ TEST(ToolDump, JsonEscapesBytesThatAreNotUtf8) {
       lines_of(run.out),
       ElementsAre(
           "{\"dataset_tag\":{\"hex\":\"e9\"},\"unit_system\":\"\"}",
-          "{\"category\":0,\"subcategory\":0,\"code\":1,\"label1\":\"label one\",\"label2\":"
+          "{\"category\":0,\"code\":1,\"subcategory\":0,\"label1\":\"label one\",\"label2\":"
           "\"label two\",\"selector1\":\"A\",\"selector2\":{\"hex\":\"636166c3a920ffc3\"},"
           "\"selector3\":\"\\\"\\\\\",\"selector4\":\"\\u0001\\n\",\"result_text\":\"\","
           "\"result_code\":\"\",\"value1\":\"nan\",\"value2\":\"-inf\",\"status\":3}"));
@@ -65,7 +65,7 @@ TEST(ToolDump, ReadsUtf8EscapesBackAsTheSameBytes) {
   // A surrogate pair, a two-byte character given as an escape, and
   // escaped single bytes; every text is checked through a second dump.
   write_bytes("t.jsonl",
-              "{\"category\":0,\"subcategory\":0,\"code\":1,\"selector2\":"
+              "{\"category\":0,\"code\":1,\"subcategory\":0,\"selector2\":"
               "\"\\ud83d\\ude00\\u00e9\\udcff\\/\"}\n");
   ASSERT_EQ(run_tool({"build", "t.jsonl", "-o", "UCE.DAT", "--tag", "A"}).exit_status, 0);
   const ToolRun run = run_tool({"dump", "UCE.DAT"});
@@ -144,7 +144,7 @@ TEST(ToolDump, FiltersSelectRecordsByFieldsAndPattern) {
         fields.push_back(lines[i].substr(start, comma - start));
         start = comma + 1;
       }
-      written.push_back(fields[0] + "/" + fields[2] + "/" + fields[5]);
+      written.push_back(fields[0] + "/" + fields[1] + "/" + fields[5]);
     }
     EXPECT_EQ(written, c.codes);
   }
@@ -200,7 +200,7 @@ TEST(ToolDump, JsonSurvivesJqByteForByte) {
   EXPECT_EQ(read_bytes("again.dat"), read_bytes("UCE.DAT"));
 
   write_bytes("old.jsonl",
-              "{\"category\":0,\"subcategory\":0,\"code\":1,\"selector1\":\"A\\udc80\"}\n");
+              "{\"category\":0,\"code\":1,\"subcategory\":0,\"selector1\":\"A\\udc80\"}\n");
   ASSERT_EQ(run_tool({"build", "old.jsonl", "-o", "old.dat", "--tag", "T"}).exit_status, 0);
   EXPECT_THAT(run_tool({"dump", "old.dat", "--format", "json"}).out,
               HasSubstr("\"selector1\":{\"hex\":\"4180\"}"));

@@ -85,7 +85,7 @@ TEST(ToolProgress, ShownOnATerminalAndErasedAtTheEnd) {
   EXPECT_EQ(run.exit_status, 0) << run.out;
   EXPECT_THAT(run.out, HasSubstr("\runitrate: dump in.dat: "));
   EXPECT_THAT(run.out, HasSubstr(" records, "));
-  EXPECT_THAT(run.out, HasSubstr("0,0,5009,"));
+  EXPECT_THAT(run.out, HasSubstr("0,5009,0,"));
   // The last progress line is erased again.
   const std::size_t last = run.out.rfind("\runitrate: dump");
   EXPECT_NE(run.out.find("\r\x1b[K", last), std::string::npos);
@@ -95,7 +95,7 @@ TEST(ToolProgress, NotShownUnderQuiet) {
   CurrentScratchDir dir;
   const ToolRun run = run_with_slow_input(on_terminal("dump -q in.dat"));
   EXPECT_EQ(run.exit_status, 0) << run.out;
-  EXPECT_THAT(run.out, HasSubstr("0,0,5009,"));
+  EXPECT_THAT(run.out, HasSubstr("0,5009,0,"));
   EXPECT_THAT(run.out, Not(HasSubstr("unitrate:")));
 }
 

@@ -134,7 +134,7 @@ struct ErrorCase {
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
-// Columns are at 10 * index + 1: category 1, subcategory 11, code 21,
+// Columns are at 10 * index + 1: category 1, code 11, subcategory 21,
 // label1 31, selector1 51, result_text 91, value1 111.
 const ErrorCase ERROR_CASES[] = {
     {"text one byte too long", "selector1", CellSource::csv_field, "ABCD",
@@ -149,13 +149,13 @@ const ErrorCase ERROR_CASES[] = {
      "t.csv:2:31: label1: expected a string"},
     {"blank integer", "category", CellSource::csv_field, "  ", "t.csv:2:1: category: missing"},
     {"JSON string that holds no integer", "subcategory", CellSource::json_string, "1.0",
-     "t.csv:2:11: subcategory: \"1.0\" is not an integer"},
+     "t.csv:2:21: subcategory: \"1.0\" is not an integer"},
     {"JSON null for an integer", "code", CellSource::json_null, "",
-     "t.csv:2:21: code: expected an integer"},
+     "t.csv:2:11: code: expected an integer"},
     {"integer beyond int32", "code", CellSource::json_number, "2147483648",
-     "t.csv:2:21: code: \"2147483648\" does not fit an int32"},
+     "t.csv:2:11: code: \"2147483648\" does not fit an int32"},
     {"JSON number with a fraction for an integer", "code", CellSource::json_number, "1.0",
-     "t.csv:2:21: code: \"1.0\" is not an integer"},
+     "t.csv:2:11: code: \"1.0\" is not an integer"},
     {"value that is no number", "value1", CellSource::csv_field, "1,5",
      "t.csv:2:111: value1: \"1,5\" is not a number"},
     {"empty JSON string for a value", "value1", CellSource::json_string, "",

@@ -5,7 +5,7 @@ namespace unitrate::tool {
 // The help text on the table formats, shown by build and dump.
 inline constexpr const char* TABLE_NOTES = R"(Tables:
   CSV (RFC 4180) with a header row naming the columns, in any order:
-  category, subcategory, code (required integers), label1, label2,
+  category, code, subcategory (required integers), label1, label2,
   selector1..selector4, result_text, result_code (texts, empty when
   missing), value1, value2 (reals, absent when missing or blank), and
   status (written by dump, ignored by build). Lines starting with '#'
