@@ -27,7 +27,7 @@ _unitrate_options_of() {
   case $1 in
     '') echo '-h --help -V --version' ;;
     build) echo '-h --help -q --quiet -o= --output= --tag= --units= --from= --format= --delimiter= --max-errors=' ;;
-    dump) echo '-h --help -q --quiet --format= --category= --code= --subcategory= --selector1= --selector2= --selector3= --selector4= --status= --grep= -o= --output=' ;;
+    dump) echo '-h --help -q --quiet --format= --category= --code= --subcategory= --selector1= --selector2= --selector3= --selector4= --status= --grep= --where= --no-comment -o= --output=' ;;
     check) echo '-h --help -q --quiet --tag= --metric= --severity= --format=' ;;
     get) echo '-h --help -q --quiet --dir= --tag= --metric= --mode= --format= --explain' ;;
     stats) echo '-h --help -q --quiet --format=' ;;

@@ -23,6 +23,7 @@ constexpr bool HAS_GREP = true;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 TEST(ToolDump, CsvShowsTrimmedTextsAbsentValuesAndStatus) {
   CurrentScratchDir dir;
@@ -93,7 +94,8 @@ TEST(ToolDump, ReportsAFragmentAndAFileWithoutHeader) {
             "unitrate: UCE.DAT: the file ends before its 8-byte header: a load returns 0\n");
 }
 
-// Searching: each option is "any of" its values, all options must hold.
+// Searching: each option is "any of" its values, all options must hold;
+// each --where must hold too.
 TEST(ToolDump, FiltersSelectRecordsByFieldsAndPattern) {
   CurrentScratchDir dir;
   write_rate_file(
@@ -101,9 +103,9 @@ TEST(ToolDump, FiltersSelectRecordsByFieldsAndPattern) {
       {
           rate_record(12, 3, 4567, {"C30", "Slab", "M3", "150MM"}, "Concrete", "C3045", 1.0F, 2.0F),
           rate_record(12, 3, 4567, {"C40", "Slab", "M3", "150MM"}, "DELETE", "", -999.0F, -999.0F),
-          rate_record(12, 1, 99, {"S35", "Steel beam", "T", ""}, "Structural steel", "S355", 1.0F,
-                      -999.0F),
-          rate_record(7, 1, 99, {"S\tT", "steel", "", ""}, "Rebar", "", 1.0F, -999.0F),
+          rate_record(12, 1, 99, {"S35", "Steel beam", "T", ""}, "Structural steel", "S355",
+                      1450.0F, -999.0F),
+          rate_record(7, 1, 99, {"S\tT", "steel", "", ""}, "Rebar", "", 0.5F, -999.0F),
           rate_record(0, 0, 1, {"Z", "caf\xc3\xa9", "", ""}, "", "", -999.0F, -999.0F),
       });
   const struct {
@@ -124,6 +126,12 @@ TEST(ToolDump, FiltersSelectRecordsByFieldsAndPattern) {
       {{"--grep", "^S355$"}, {"12/99/S35"}},
       {{"--grep", "caf."}, {"0/1/Z"}},  // a character, not a byte
       {{"--grep", "nothing"}, {}},
+      {{"--where", "value1 > 1"}, {"12/99/S35"}},
+      {{"--where", "value1<=1"}, {"12/4567/C30", "7/99/S\tT"}},  // absent values meet nothing
+      {{"--where", "value2 != 5"}, {"12/4567/C30"}},
+      {{"--where", "code >= 99", "--where", " code < 4567 "}, {"12/99/S35", "7/99/S\tT"}},
+      {{"--where", "status = -1"}, {"12/4567/C40"}},
+      {{"--category", "12", "--where", "value1 >= 1"}, {"12/4567/C30", "12/99/S35"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
@@ -161,6 +169,63 @@ TEST(ToolDump, FiltersSelectRecordsByFieldsAndPattern) {
 
 // Numbers as a person writes them: plain digits, an exponent only for
 // very large or small magnitudes; both read back to the same bits.
+// A condition that cannot be read is refused with what is accepted.
+TEST(ToolDump, WhereRefusesWhatIsNoCondition) {
+  CurrentScratchDir dir;
+  write_rate_file(UNITRATE_FILE_NAME, {"SMP", "MET"}, {rate_record(1, 2, 3, {"A"}, "T", "", 1, 2)});
+  const std::string accepted =
+      "; a condition is FIELD OP NUMBER, with FIELD one of category, code, subcategory, status, "
+      "value1, value2 and OP one of <, <=, >, >=, =, != (value1 > 1000)\n";
+  const struct {
+    const char* condition;
+    const char* why;
+  } cases[] = {
+      {"price > 3", "no field \"price\""},
+      {"value1 ~ 3", "no comparison after value1"},
+      {"value1 >", "\"\" is not a number"},
+      {"code < 12abc", "\"12abc\" is not a number"},
+      {"", "no field \"\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.condition);
+    const ToolRun run = run_tool({"dump", UNITRATE_FILE_NAME, "--where", c.condition});
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "unitrate: --where \"" + std::string(c.condition) + "\": " + c.why + accepted);
+  }
+}
+
+// --no-comment leaves out the line with the tag and unit system, in both
+// formats; build takes the plain table back with --tag and --units.
+TEST(ToolDump, NoCommentWritesAPlainTable) {
+  CurrentScratchDir dir;
+  const std::vector<RateFileRecord> records = {rate_record(1, 2, 3, {"A"}, "T", "", 1, 2),
+                                               rate_record(4, 5, 6, {"B"}, "U", "", 3, -999.0F)};
+  write_rate_file(UNITRATE_FILE_NAME, {"TG", "IMP"}, records);
+  const ToolRun csv = run_tool({"dump", UNITRATE_FILE_NAME, "--no-comment"});
+  ASSERT_EQ(csv.exit_status, 0) << csv.err;
+  const std::vector<std::string> lines = lines_of(csv.out);
+  ASSERT_EQ(lines.size(), 3U);
+  EXPECT_THAT(lines[0], StartsWith("category,code,subcategory,label1,"));
+  EXPECT_EQ(lines_of(run_tool({"dump", UNITRATE_FILE_NAME}).out).at(1), lines[0]);
+  const ToolRun json = run_tool({"dump", UNITRATE_FILE_NAME, "--no-comment", "--format", "json"});
+  ASSERT_EQ(json.exit_status, 0) << json.err;
+  ASSERT_EQ(lines_of(json.out).size(), 2U);
+  EXPECT_THAT(json.out, StartsWith("{\"category\":1,\"code\":3,"));
+
+  write_bytes("plain.csv", csv.out);
+  write_bytes("plain.jsonl", json.out);
+  const std::string original = read_bytes(UNITRATE_FILE_NAME);
+  for (const char* table : {"plain.csv", "plain.jsonl"}) {
+    SCOPED_TRACE(table);
+    const ToolRun build =
+        run_tool({"build", table, "-o", "again.dat", "--tag", "TG", "--units", "IMP"});
+    ASSERT_EQ(build.exit_status, 0) << build.err;
+    EXPECT_EQ(read_bytes("again.dat"), original);
+  }
+}
+
 TEST(ToolDump, WritesNumbersInPlainDecimal) {
   CurrentScratchDir dir;
   write_rate_file(UNITRATE_FILE_NAME, {"A", "MET"},

@@ -34,6 +34,17 @@ Command add_dump_command(CLI::App& app) {
   command->add_option("--grep", filter.pattern,
                       "Only records with a text that this regular expression (RE2) matches a "
                       "part of");
+  command
+      ->add_option("--where", filter.conditions,
+                   "Only records where this holds: FIELD OP NUMBER, FIELD one of category, "
+                   "code, subcategory, status, value1, value2, OP one of < <= > >= = != "
+                   "('value1 > 1000'; repeat for all of: 'code >= 4000' 'code < 5000')")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  command->add_flag("--no-comment", options->no_comment,
+                    "Leave out the line with the file's tag and unit system (CSV's first "
+                    "comment line, JSON Lines' first object): a plain table for csvlook, "
+                    "sqlite3 .import or jq; build it back with --tag and --units");
   add_output_option(command, options->output, "Where to write the table")->capture_default_str();
   add_quiet_option(command, options->quiet);
   command->footer(std::string(TABLE_NOTES) +

@@ -26,9 +26,11 @@ int run_dump(const DumpOptions& options) {
   const RecordFilter filter(options.filter);
 
   OutputBuffer output(options.output);
-  if (csv) {
+  if (csv && options.no_comment) {
+    append_csv_column_names(output.text());
+  } else if (csv) {
     append_csv_header(output.text(), tag, unit);
-  } else {
+  } else if (!options.no_comment) {
     append_json_lines_header(output.text(), tag, unit);
   }
   ProgressLine progress("dump " + reader.name(), !options.quiet);

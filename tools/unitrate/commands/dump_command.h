@@ -12,6 +12,7 @@ struct DumpOptions {
   TableFormat format = TableFormat::csv;
   std::string output = "-";    // "-" is standard output
   RecordFilterOptions filter;  // which records to write (all by default)
+  bool no_comment = false;     // no line with the tag and unit system
   bool quiet = false;
 };
 

@@ -51,6 +51,10 @@ void append_csv_header(std::string& out, std::string_view tag, std::string_view 
   out += ", unit_system ";
   append_json_string(out, unit);
   out += '\n';
+  append_csv_column_names(out);
+}
+
+void append_csv_column_names(std::string& out) {
   for (const RecordColumn& column : RECORD_COLUMNS) {
     out.append(column.name);
     out += ',';

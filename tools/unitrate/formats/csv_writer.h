@@ -23,6 +23,8 @@ inline constexpr std::size_t csv_field_most(std::size_t size) { return 2 * size 
 // on one line; then the row naming the columns of RECORD_COLUMNS and
 // status.
 void append_csv_header(std::string& out, std::string_view tag, std::string_view unit);
+// The row naming the columns alone, for a plain CSV table.
+void append_csv_column_names(std::string& out);
 
 // One record as a CSV row in the order of the header row; an absent value
 // is an empty field.
