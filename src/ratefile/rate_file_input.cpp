@@ -1,6 +1,8 @@
 #include "ratefile/rate_file_input.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #if defined(_WIN32)
 #  include <windows.h>
@@ -16,10 +18,40 @@ namespace unitrate {
 
 #if defined(_WIN32)
 
-FileHandle::FileHandle(const char* path) noexcept
-    : handle_(CreateFileA(path, GENERIC_READ,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
+namespace {
+
+// Opens `path` for reading, shared every way. A path that is UTF-8 (the
+// tool's, from its UTF-16 command line) is opened by the wide-character
+// call, so that any name a Windows file system takes works; anything else
+// is taken as the ANSI code page's, as the narrow call takes it. An ASCII
+// name ("UCE.DAT") is the same in both.
+HANDLE open_for_reading(const char* path) noexcept {
+  constexpr DWORD SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (size <= 0) {
+    return CreateFileA(path, GENERIC_READ, SHARING, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  }
+  constexpr int ON_STACK = 260;
+  wchar_t stack_name[ON_STACK];
+  std::unique_ptr<wchar_t[]> heap_name;
+  wchar_t* name = stack_name;
+  if (size > ON_STACK) {
+    heap_name.reset(new (std::nothrow) wchar_t[static_cast<std::size_t>(size)]);
+    if (!heap_name) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return INVALID_HANDLE_VALUE;
+    }
+    name = heap_name.get();
+  }
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, name, size);
+  return CreateFileW(name, GENERIC_READ, SHARING, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                     nullptr);
+}
+
+}  // namespace
+
+FileHandle::FileHandle(const char* path) noexcept : handle_(open_for_reading(path)) {
   LARGE_INTEGER size;
   if (is_open() && GetFileType(handle_) == FILE_TYPE_DISK && GetFileSizeEx(handle_, &size)) {
     size_at_open_ = static_cast<unsigned long long>(size.QuadPart);

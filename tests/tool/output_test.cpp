@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -328,12 +331,116 @@ TEST_P(ToolOutputSignal, RemovesTheTemporaryFileAndExitsWith128PlusTheSignal) {
   EXPECT_EQ(directory_names(), (std::vector<std::string>{"UCE.DAT", "in.csv"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ToolOutputSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+// Every signal whose default would end the tool and that comes from
+// outside: the terminal's (Ctrl-C, Ctrl-\\), kill's, a closed pipe's, a
+// timer's.
+INSTANTIATE_TEST_SUITE_P(Signals, ToolOutputSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1,
+                                           SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF),
                          [](const auto& info) {
-                           return std::string(info.param == SIGINT    ? "SIGINT"
-                                              : info.param == SIGTERM ? "SIGTERM"
-                                                                      : "SIGHUP");
+                           return std::string("SIG") + ::sigabbrev_np(info.param);
                          });
+
+// A run that could not clean up (SIGKILL, a crash) leaves its temporary
+// file; the next replacement of the same file removes it, and only what is
+// provably such a file: its name, no live run holding it, and left alone
+// for ten minutes (a run of an older version held none).
+TEST(ToolOutput, RemovesTheTemporaryFilesOfRunsThatDied) {
+  CurrentScratchDir dir;
+  write_bytes("in.csv", TABLE);
+  const auto make = [](const std::string& name, bool old) {
+    write_bytes(name, "partial");
+    if (old) {
+      const timespec hour_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), hour_ago, 0), 0);
+    }
+  };
+  // The kill of a real run: its file is one of these.
+  {
+    ASSERT_EQ(::mkfifo("slow.csv", 0600), 0);
+    RunningProgram killed(tool_argv({"build", "slow.csv", "-o", "UCE.DAT", "--tag", "R"}));
+    const int fd = open_fifo_for_writing("slow.csv");
+    bool temporary_seen = false;
+    for (int attempt = 0; attempt < 6000 && !temporary_seen; ++attempt) {
+      temporary_seen = directory_names().size() > 2;
+      if (!temporary_seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(temporary_seen);
+    killed.send_signal(SIGKILL);
+    killed.wait();
+    ::close(fd);
+  }
+  std::string killed_file;
+  for (const std::string& name : directory_names()) {
+    if (name.starts_with(".UCE.DAT.tmp-")) killed_file = name;
+  }
+  ASSERT_FALSE(killed_file.empty());
+  make(killed_file, true);
+  make(".UCE.DAT.tmp-dead01", true);
+  make(".UCE.DAT.tmp-fresh1", false);   // perhaps still written by an older version
+  make(".UCE.DAT.tmp-held01", true);    // a live run's: locked
+  make(".UCE.DAT.tmp-longer1", true);   // not a name the tool makes
+  make(".OTHER.DAT.tmp-dead02", true);  // another target's
+  const int held = ::open(".UCE.DAT.tmp-held01", O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  const ToolRun run = run_tool({"build", "in.csv", "-o", "UCE.DAT", "--tag", "R"});
+  ::close(held);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(read_bytes("UCE.DAT"), built());
+  EXPECT_EQ(lines_of(run.err).size(), 2U) << run.err;
+  for (const std::string& removed : {std::string(".UCE.DAT.tmp-dead01"), killed_file}) {
+    EXPECT_THAT(run.err, HasSubstr("unitrate: ./" + removed +
+                                   ": removed, the temporary file of an earlier run that did not "
+                                   "finish\n"));
+  }
+  EXPECT_EQ(directory_names(),
+            (std::vector<std::string>{".OTHER.DAT.tmp-dead02", ".UCE.DAT.tmp-fresh1",
+                                      ".UCE.DAT.tmp-held01", ".UCE.DAT.tmp-longer1", "UCE.DAT",
+                                      "in.csv", "slow.csv"}));
+}
+
+// A file without write permission is replaced (as rename replaces it, and
+// by a file just as read-only), root or not, with a warning that -q
+// silences. The owner and group of a replaced file stay where the process
+// may keep them (as root: any), with its mode.
+TEST(ToolOutput, WarnsWhenItReplacesAReadOnlyFile) {
+  CurrentScratchDir dir;
+  write_bytes("in.csv", TABLE);
+  for (const bool quiet : {false, true}) {
+    write_bytes("UCE.DAT", "old");
+    ASSERT_EQ(::chmod("UCE.DAT", 0444), 0);
+    std::vector<std::string> arguments{"build", "in.csv", "-o", "UCE.DAT", "--tag", "R"};
+    if (quiet) arguments.emplace_back("-q");
+    const ToolRun run = run_tool(arguments);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, quiet ? ""
+                             : "unitrate: UCE.DAT: warning: the file is read-only; it is replaced "
+                               "by one that is read-only too\n");
+    EXPECT_EQ(read_bytes("UCE.DAT"), built());
+    EXPECT_EQ(directory_names(), (std::vector<std::string>{"UCE.DAT", "in.csv"}));
+    ASSERT_EQ(::chmod("UCE.DAT", 0644), 0);
+  }
+}
+
+TEST(ToolOutput, KeepsTheOwnerGroupAndModeOfTheReplacedFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
+  CurrentScratchDir dir;
+  write_bytes("in.csv", TABLE);
+  write_bytes("UCE.DAT", "old");
+  constexpr uid_t NOBODY = 65534;
+  constexpr gid_t USERS = 100;
+  ASSERT_EQ(::chown("UCE.DAT", NOBODY, USERS), 0);
+  ASSERT_EQ(::chmod("UCE.DAT", 02664), 0);
+  const ToolRun run = run_tool({"build", "in.csv", "-o", "UCE.DAT", "--tag", "R"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  struct stat status {};
+  ASSERT_EQ(::stat("UCE.DAT", &status), 0);
+  EXPECT_EQ(status.st_uid, NOBODY);
+  EXPECT_EQ(status.st_gid, USERS);
+  EXPECT_EQ(status.st_mode & 07777, 02664U);
+  EXPECT_EQ(read_bytes("UCE.DAT"), built());
+}
 
 // A write that fails (here: past a file size limit, as a full disk would)
 // leaves the old file and says so.

@@ -37,14 +37,14 @@ namespace {
 class StreamFile {
  public:
   StreamFile() {
-    char directory[MAX_PATH];
-    char path[MAX_PATH];
-    if (GetTempPathA(MAX_PATH, directory) == 0 ||
-        GetTempFileNameA(directory, "urt", 0, path) == 0) {
+    wchar_t directory[MAX_PATH];
+    wchar_t path[MAX_PATH];
+    if (GetTempPathW(MAX_PATH, directory) == 0 ||
+        GetTempFileNameW(directory, L"urt", 0, path) == 0) {
       throw std::runtime_error("GetTempFileName failed");
     }
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    handle_ = CreateFileA(
+    handle_ = CreateFileW(
         path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("CreateFile failed");
@@ -117,14 +117,15 @@ ToolRun run_tool(const std::vector<std::string>& arguments, const RunSetup& setu
   in.fill(setup.input);
   StreamFile out;
   StreamFile err;
-  STARTUPINFOA startup{};
+  std::wstring wide_line = utf8_path(command_line).native();
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in.handle();
   startup.hStdOutput = setup.stdout_to_input ? in.handle() : out.handle();
   startup.hStdError = err.handle();
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(tool.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  if (!CreateProcessW(utf8_path(tool).c_str(), wide_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                       nullptr, &startup, &process)) {
     throw std::runtime_error("CreateProcess failed for " + tool);
   }
@@ -235,14 +236,19 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+std::filesystem::path utf8_path(const std::string& path) {
+  return std::filesystem::path(
+      std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+
 std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(utf8_path(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(utf8_path(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }

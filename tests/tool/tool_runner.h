@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,12 @@ std::vector<std::string> tool_argv(const std::vector<std::string>& arguments);
 // The lines of a text, without their line feeds.
 std::vector<std::string> lines_of(const std::string& text);
 
-// Reads and writes files of the current directory, byte for byte.
+// A path given as UTF-8 text, as the tool takes paths on Windows (and as
+// bytes, the same, elsewhere).
+std::filesystem::path utf8_path(const std::string& path);
+
+// Reads and writes files of the current directory, byte for byte; the
+// paths are UTF-8.
 std::string read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::string& bytes);
 

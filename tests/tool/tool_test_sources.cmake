@@ -10,7 +10,8 @@ set(UNITRATE_TOOL_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/query_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stats_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/diff_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/cli_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/cli_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/path_test.cpp)
 # End to end on POSIX systems only: signals, FIFOs, devices, links and a
 # terminal.
 set(UNITRATE_TOOL_POSIX_TEST_SOURCES
@@ -34,4 +35,5 @@ set(UNITRATE_TOOL_UNIT_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/unit/csv_stream_reader_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/float_patterns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/reference_csv_reader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/unit/streamed_reading.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/unit/streamed_reading.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unit/console_control_test.cpp)

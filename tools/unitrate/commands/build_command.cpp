@@ -82,7 +82,7 @@ int run_build(const BuildOptions& options) {
   InputFile input(options.input);
   // Before anything is read: writing over the input would destroy it.
   refuse_output_over_input(options.output, options.input, "build");
-  OutputFile output(options.output);
+  OutputFile output(options.output, options.quiet);
   const TableFormat format = options.format.value_or(
       options.input == "-" ? TableFormat::csv : format_of_file_name(options.input));
 

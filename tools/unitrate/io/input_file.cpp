@@ -22,12 +22,11 @@ InputFile::InputFile(const std::string& name, const std::string& display_name)
     owned_ = false;
   } else {
     name_ = name;
-    fd_ = ::open(name.c_str(), read_only_open_flags());
+    fd_ = open_path(name, read_only_open_flags());
     if (fd_ < 0) {
       const std::string reason = errno_text();
       // Windows refuses to open a directory at all.
-      std::error_code ignored;
-      if (std::filesystem::is_directory(name, ignored)) {
+      if (file_kind(name) == FileKind::directory) {
         fail(name_ + ": is a directory, not a file");
       }
       fail(name_ + ": cannot open: " + reason);

@@ -1,7 +1,10 @@
 #include "io/output_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -40,19 +43,50 @@ std::string resolve_links(std::string path) {
 #endif
 }
 
-mode_t mode_for(const std::string& path) {
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    return existing.st_mode & 07777;
-  }
+unsigned mode_for(const std::string& path) {
+  unsigned mode = 0;
+  if (regular_file_mode(path, mode)) return mode;
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return 0666U & ~static_cast<unsigned>(mask);
+}
+
+// How long a temporary file that no live run holds must have been left
+// alone before it counts as abandoned: a live run holds its own from the
+// moment it exists (the lock is taken right after), but one of an older
+// version of the tool, which held none, is still written meanwhile.
+constexpr long ABANDONED_AFTER_SECONDS = 600;
+
+// Removes the temporary files that earlier runs replacing `target` left
+// behind when they were killed (SIGKILL, a crash, a power cut), with a
+// note for each unless `quiet`: the names this class makes beside the target, that no
+// live run holds.
+void remove_abandoned_temporaries(const fs::path& directory, const std::string& target_name,
+                                  bool quiet) {
+  const std::string prefix = "." + target_name + ".tmp-";
+  std::error_code error;
+  for (fs::directory_iterator entries(directory, error), end; !error && entries != end;
+       entries.increment(error)) {
+    const std::string name = path_text(entries->path().filename());
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
+      continue;
+    }
+    const std::string path = path_text(entries->path());
+    if (remove_if_abandoned(path, ABANDONED_AFTER_SECONDS) && !quiet) {
+      std::fprintf(stderr,
+                   "unitrate: %s: removed, the temporary file of an earlier run that did "
+                   "not finish\n",
+                   path.c_str());
+    }
+  }
 }
 
 void sync_directory_of(const std::string& path) {
 #if !defined(_WIN32)  // Windows: MoveFileEx wrote the rename through
-  const fs::path directory = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : ".";
+  const fs::path directory =
+      fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);  // best effort: the rename is done either way
@@ -80,7 +114,7 @@ void refuse_output_over_input(const std::string& output, const std::string& inpu
   }
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
+OutputFile::OutputFile(const std::string& path, bool quiet) : path_(path) {
   if (path == "-") {
     if (::isatty(STDOUT_FILENO) == 1) {
       fail("-: standard output is a terminal; redirect it, or name a file with -o");
@@ -89,24 +123,39 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     owned_ = false;
     return;
   }
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    if (S_ISDIR(status.st_mode)) fail(path + ": is a directory, not a file");
-    fd_ = ::open(path.c_str(), write_only_open_flags());
+  const FileKind kind = file_kind(path);
+  if (kind == FileKind::directory) fail(path + ": is a directory, not a file");
+  if (kind == FileKind::other) {
+    fd_ = open_path(path, write_only_open_flags());
     if (fd_ < 0) fail(path + ": cannot open for writing: " + errno_text());
     return;
   }
 
   target_ = resolve_links(path);
-  const fs::path target(target_);
-  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  temporary_ = (directory / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-  // Known to the signal handler from the moment it exists.
-  fd_ = create_remembered_temporary_file(temporary_.data());
-  if (fd_ < 0) {
-    temporary_.clear();
-    fail(path + ": cannot create a temporary file beside it: " + errno_text());
+  // A file without write permission is one its owner keeps from changes,
+  // though its directory lets it be replaced (as rename, mv and sed -i
+  // replace it): replaced all the same, as before, but not unseen.
+  if (kind == FileKind::regular && !quiet && !may_write_to(target_)) {
+    std::fprintf(stderr,
+                 "unitrate: %s: warning: the file is read-only; it is replaced by one that is "
+                 "read-only too\n",
+                 path.c_str());
   }
+  const fs::path target = native_path(target_);
+  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string name = path_text(target.filename());
+  remove_abandoned_temporaries(directory, name, quiet);
+  temporary_ = path_text(directory / native_path("." + name + ".tmp-XXXXXX"));
+  // Known to the signal handler from the moment it exists.
+  fd_ = create_remembered_temporary_file(temporary_);
+  if (fd_ < 0) {
+    const std::string reason = error_text(last_system_error());
+    temporary_.clear();
+    fail(path + ": cannot create a temporary file beside it: " + reason);
+  }
+  // The owner first: a change of owner clears the set-user-ID and
+  // set-group-ID bits, which the mode then puts back.
+  if (kind == FileKind::regular) copy_owner(fd_, target_);
   if (const std::error_code error = set_file_mode(fd_, mode_for(target_))) {
     fail_write(error_text(error));
   }

@@ -20,7 +20,7 @@ namespace unitrate::tool {
 // - "-" is standard output, refused when it is a terminal.
 class OutputFile {
  public:
-  explicit OutputFile(const std::string& path);
+  explicit OutputFile(const std::string& path, bool quiet = false);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;

@@ -6,11 +6,16 @@
 #if defined(_WIN32)
 #  include <fcntl.h>
 #  include <io.h>
+#  include <sys/stat.h>
 #  include <windows.h>
+#  include <cstdlib>
 #else
 #  include <fcntl.h>
+#  include <sys/file.h>
 #  include <sys/stat.h>
 #  include <unistd.h>
+#  include <cstdlib>
+#  include <ctime>
 #endif
 
 namespace unitrate::tool {
@@ -37,22 +42,142 @@ std::error_code last_windows_error() { return windows_error(GetLastError()); }
 
 constexpr DWORD READ_ONLY = FILE_ATTRIBUTE_READONLY;
 
-// A name as the C runtime takes it, in the ANSI code page, for the
-// system's wide-character calls.
+// A path's UTF-8 text as the system's wide-character calls take it.
 std::wstring wide_name(const std::string& name) {
   const int size =
-      MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+      MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
+  MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
   return wide;
+}
+
+std::string utf8_text(const std::wstring& wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                      nullptr, nullptr);
+  return text;
+}
+
+// The console's output code page before prepare_standard_streams, or 0
+// when it left the console alone.
+UINT console_code_page = 0;
+
+bool is_console(DWORD which) {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+// Six characters for a new file's or directory's name. Only uniqueness
+// matters (the name is taken with CREATE_NEW or CreateDirectory, which
+// never open what exists), so a counter mixed with the time and the
+// process will do.
+std::string random_suffix() {
+  static unsigned long long counter = 0;
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  unsigned long long bits = static_cast<unsigned long long>(now.QuadPart) ^
+                            (static_cast<unsigned long long>(GetCurrentProcessId()) << 40) ^
+                            (++counter * 0x9E3779B97F4A7C15ULL);
+  bits *= 0xD6E8FEB86659FD93ULL;
+  static constexpr char LETTERS[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix(6, 'X');
+  for (char& c : suffix) {
+    c = LETTERS[(bits >> 32) % (sizeof LETTERS - 1)];
+    bits = bits * 6364136223846793005ULL + 1442695040888963407ULL;
+  }
+  return suffix;
 }
 
 }  // namespace
 
-void use_binary_standard_streams() {
+std::filesystem::path native_path(const std::string& path) {
+  return std::filesystem::path(wide_name(path));
+}
+
+std::string path_text(const std::filesystem::path& path) { return utf8_text(path.native()); }
+
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  return arguments;
+}
+
+std::vector<std::string> command_line_arguments(int argc, wchar_t** wide_argv) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(utf8_text(wide_argv[i]));
+  return arguments;
+}
+
+void prepare_standard_streams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  if ((is_console(STD_OUTPUT_HANDLE) || is_console(STD_ERROR_HANDLE)) &&
+      GetConsoleOutputCP() != CP_UTF8) {
+    console_code_page = GetConsoleOutputCP();
+    SetConsoleOutputCP(CP_UTF8);
+    std::atexit(restore_console);
+  }
+}
+
+void restore_console() {
+  if (console_code_page != 0) SetConsoleOutputCP(console_code_page);
+  console_code_page = 0;
+}
+
+int open_path(const std::string& path, int flags) {
+  return ::_wopen(wide_name(path).c_str(), flags);
+}
+
+namespace {
+
+bool wide_status(const std::string& path, struct _stat64& status) {
+  return ::_wstat64(wide_name(path).c_str(), &status) == 0;
+}
+
+}  // namespace
+
+FileKind file_kind(const std::string& path) {
+  struct _stat64 status {};
+  if (!wide_status(path, status)) return FileKind::none;
+  if ((status.st_mode & _S_IFMT) == _S_IFREG) return FileKind::regular;
+  if ((status.st_mode & _S_IFMT) == _S_IFDIR) return FileKind::directory;
+  return FileKind::other;
+}
+
+bool regular_file_mode(const std::string& path, unsigned& mode) {
+  struct _stat64 status {};
+  if (!wide_status(path, status) || (status.st_mode & _S_IFMT) != _S_IFREG) return false;
+  mode = status.st_mode & 0777U;
+  return true;
+}
+
+int make_temporary_file(std::string& pattern) {
+  const std::size_t stem = pattern.size() - 6;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    pattern.replace(stem, 6, random_suffix());
+    // Shared for deletion only: the console control handler removes it
+    // while it is open, and a later run that finds it can tell, by opening
+    // it without sharing, whether a live run still has it.
+    const HANDLE handle =
+        CreateFileW(wide_name(pattern).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(handle);
+      DeleteFileW(wide_name(pattern).c_str());
+      SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    }
+    return fd;
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return -1;
 }
 
 int read_only_open_flags() { return _O_RDONLY | _O_BINARY; }
@@ -103,6 +228,36 @@ std::error_code set_file_mode(int fd, unsigned mode) {
   return {};
 }
 
+void copy_owner(int /*fd*/, const std::string& /*path*/) {}
+
+bool may_write_to(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(wide_name(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & READ_ONLY) == 0;
+}
+
+bool remove_if_abandoned(const std::string& path, long quiet_seconds) {
+  // Opened without sharing, which fails while any process has it open;
+  // not through a link.
+  const HANDLE handle = CreateFileW(wide_name(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FILE_BASIC_INFO info{};
+  FILETIME now_time{};
+  GetSystemTimeAsFileTime(&now_time);
+  const long long now = (static_cast<long long>(now_time.dwHighDateTime) << 32) |
+                        static_cast<long long>(now_time.dwLowDateTime);
+  bool removed = false;
+  if (GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info) &&
+      (info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+      now - info.LastWriteTime.QuadPart >= quiet_seconds * 10'000'000LL) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    removed = SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                         sizeof disposition) != 0;
+  }
+  CloseHandle(handle);
+  return removed;
+}
+
 std::error_code sync_file(int fd) { return _commit(fd) == 0 ? std::error_code{} : errno_error(); }
 
 std::error_code rename_replacing(const std::string& from, const std::string& to) {
@@ -141,7 +296,43 @@ std::error_code last_system_error() { return last_windows_error(); }
 
 #else
 
-void use_binary_standard_streams() {}
+std::filesystem::path native_path(const std::string& path) { return path; }
+
+std::string path_text(const std::filesystem::path& path) { return path.string(); }
+
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  return arguments;
+}
+
+void prepare_standard_streams() {}
+
+void restore_console() {}
+
+int open_path(const std::string& path, int flags) { return ::open(path.c_str(), flags); }
+
+FileKind file_kind(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return FileKind::none;
+  if (S_ISREG(status.st_mode)) return FileKind::regular;
+  if (S_ISDIR(status.st_mode)) return FileKind::directory;
+  return FileKind::other;
+}
+
+bool regular_file_mode(const std::string& path, unsigned& mode) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  mode = status.st_mode & 07777U;
+  return true;
+}
+
+int make_temporary_file(std::string& pattern) {
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  // Locked while open, and so until the process ends however it ends: a
+  // later run that finds the file can tell whether a live run still has it.
+  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
+}
 
 int read_only_open_flags() { return O_RDONLY | O_CLOEXEC | O_NOCTTY; }
 
@@ -165,6 +356,37 @@ bool file_number_of(const std::string& path, std::uint64_t& device, std::uint64_
 
 std::error_code set_file_mode(int fd, unsigned mode) {
   return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? std::error_code{} : errno_error();
+}
+
+void copy_owner(int fd, const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return;
+  // Best effort, as the file is replaced either way.
+  if (::fchown(fd, status.st_uid, status.st_gid) != 0) {
+    static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), status.st_gid));
+  }
+}
+
+bool may_write_to(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return true;
+  return (status.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
+bool remove_if_abandoned(const std::string& path, long quiet_seconds) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat held {};
+  struct stat named {};
+  // Not held by a live run, and, while locked here, still the file of
+  // that name.
+  const bool removed =
+      ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+      held.st_mtime + quiet_seconds <= ::time(nullptr) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+      named.st_ino == held.st_ino && ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return removed;
 }
 
 std::error_code sync_file(int fd) { return ::fsync(fd) == 0 ? std::error_code{} : errno_error(); }

@@ -1,17 +1,57 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 // The few file operations whose form differs between POSIX systems and
 // Windows. Each returns what went wrong, or an empty error code.
 namespace unitrate::tool {
 
+// Paths. The tool holds every path as text: on Windows UTF-8, which the
+// command line is turned into (command_line_arguments), so that any name
+// a Windows file system takes reaches the system's wide-character calls
+// whole; on POSIX systems the bytes as given. Every open, rename and
+// removal goes through the functions below, never through a narrow
+// Windows call, which would take the ANSI code page.
+std::filesystem::path native_path(const std::string& path);
+std::string path_text(const std::filesystem::path& path);
+
+// The program's arguments as text: on Windows read from the UTF-16
+// command line (`wide_argv`, given by wmain) and turned into UTF-8; elsewhere
+// `argv` as it is.
+std::vector<std::string> command_line_arguments(int argc, char** argv);
+#if defined(_WIN32)
+std::vector<std::string> command_line_arguments(int argc, wchar_t** wide_argv);
+#endif
+
 // Standard input, output and error carry bytes as they are, as on POSIX
 // systems. On Windows they would otherwise be text streams that turn "\n"
-// into "\r\n" and end at a Ctrl-Z byte; elsewhere this does nothing.
-void use_binary_standard_streams();
+// into "\r\n" and end at a Ctrl-Z byte; and a console that shows the
+// tool's UTF-8 text is switched to UTF-8 for the run (its code page is put
+// back at exit, see restore_console). Elsewhere this does nothing.
+void prepare_standard_streams();
+// Puts back the console's code page that prepare_standard_streams changed
+// (also called on the way out of a console control event).
+void restore_console();
+
+// open() by a path, with flags such as read_only_open_flags().
+int open_path(const std::string& path, int flags);
+
+// What `path` names, symbolic links followed.
+enum class FileKind { none, regular, directory, other };
+FileKind file_kind(const std::string& path);
+// The permission bits of the regular file at `path`; false if there is none.
+bool regular_file_mode(const std::string& path, unsigned& mode);
+
+// Creates a new file from `pattern`, whose last six characters (XXXXXX)
+// are replaced with random ones, open for reading and writing (mkstemp).
+// Returns the descriptor, or -1 with the reason in last_system_error().
+// On Windows the file may be removed while open (by the console control
+// handler), and nothing else may open it meanwhile.
+int make_temporary_file(std::string& pattern);
 
 // The open() flags that read a file as bytes: on Windows binary mode (in
 // text mode reads drop CRs and stop at a Ctrl-Z byte), elsewhere closed
@@ -33,6 +73,24 @@ bool file_number_of(const std::string& path, std::uint64_t& device, std::uint64_
 // has one of them, the read-only attribute, set when the owner may not
 // write.
 std::error_code set_file_mode(int fd, unsigned mode);
+
+// Gives the open file `fd` the owner and group of the file at `path`, as
+// far as the process may: both (root, or the owner itself), else the group
+// alone (a member of it), else neither. Windows: the new file keeps the
+// owner and permissions it was created with.
+void copy_owner(int fd, const std::string& path);
+
+// Whether the process may write to the existing file at `path`: false
+// for a file without any write permission (even for root, who could write
+// anyway) or with the read-only attribute on Windows, and for one the
+// process could not open for writing.
+bool may_write_to(const std::string& path);
+
+// Removes `path` if it is a temporary file of make_temporary_file's that
+// is provably abandoned: a regular file of this user's, that no process
+// holds (the lock or, on Windows, the open handle of a live run), not
+// changed for `quiet_seconds`. True when removed.
+bool remove_if_abandoned(const std::string& path, long quiet_seconds);
 
 // Writes the file's data through to the disk (fsync; _commit on Windows).
 std::error_code sync_file(int fd);

@@ -6,20 +6,59 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <unistd.h>
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include <unistd.h>
+#endif
+
+#include "io/platform_files.h"
 
 namespace unitrate::tool {
 
 #if defined(_WIN32)
 
-// Windows has none of these signals. Ctrl-C ends the program there, and a
-// temporary file being written at that moment stays behind (named
-// .NAME.tmp-XXXXXX beside its target); the target is left as it was.
-void install_signal_cleanup() {}
+namespace {
 
-int create_remembered_temporary_file(char* pattern) { return ::mkstemp(pattern); }
+// The temporary file's name as the handler deletes it, and the lock that
+// keeps the handler (a thread of its own) from seeing it half written.
+wchar_t temporary_path[32768] = {};
+SRWLOCK temporary_lock = SRWLOCK_INIT;
 
-void forget_temporary_file() {}
+}  // namespace
+
+BOOL WINAPI console_control_handler(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  AcquireSRWLockExclusive(&temporary_lock);
+  // The file was opened shared for deletion: it goes when the process's
+  // handles close, which ExitProcess does.
+  if (temporary_path[0] != L'\0') DeleteFileW(temporary_path);
+  restore_console();
+  ExitProcess(CONSOLE_CONTROL_EXIT);
+}
+
+void install_signal_cleanup() { SetConsoleCtrlHandler(console_control_handler, TRUE); }
+
+int create_remembered_temporary_file(std::string& pattern) {
+  AcquireSRWLockExclusive(&temporary_lock);
+  const int fd = make_temporary_file(pattern);
+  if (fd >= 0) {
+    const std::wstring name = native_path(pattern).native();
+    const std::size_t length = std::min(name.size(), std::size(temporary_path) - 1);
+    std::wmemcpy(temporary_path, name.c_str(), length);
+    temporary_path[length] = L'\0';
+  }
+  ReleaseSRWLockExclusive(&temporary_lock);
+  return fd;
+}
+
+void forget_temporary_file() {
+  AcquireSRWLockExclusive(&temporary_lock);
+  temporary_path[0] = L'\0';
+  ReleaseSRWLockExclusive(&temporary_lock);
+}
 
 #else
 
@@ -29,7 +68,11 @@ namespace {
 // any. Written only with the signals blocked.
 char temporary_path[PATH_MAX + 1] = {};
 
-constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the process and that come from
+// outside it (the ones raised by a fault, such as SIGSEGV, are left to
+// their default, a core dump).
+constexpr int CLEANUP_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGUSR1,
+                                   SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF};
 
 extern "C" void remove_temporary_and_exit(int signal_number) {
   if (temporary_path[0] != '\0') ::unlink(temporary_path);
@@ -68,16 +111,15 @@ void install_signal_cleanup() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-int create_remembered_temporary_file(char* pattern) {
+int create_remembered_temporary_file(std::string& pattern) {
   int fd = -1;
   with_signals_blocked([&] {
-    const std::size_t length = std::strlen(pattern);
-    if (length >= sizeof temporary_path) {
+    if (pattern.size() >= sizeof temporary_path) {
       errno = ENAMETOOLONG;
       return;
     }
-    fd = ::mkstemp(pattern);
-    if (fd >= 0) std::memcpy(temporary_path, pattern, length + 1);
+    fd = make_temporary_file(pattern);
+    if (fd >= 0) std::memcpy(temporary_path, pattern.c_str(), pattern.size() + 1);
   });
   return fd;
 }
