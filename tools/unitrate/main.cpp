@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -84,13 +85,22 @@ int run(int argc, char** argv) {
   unitrate::tool::fail("a command is required: " + list + " (see unitrate help)");
 }
 
-}  // namespace
+// The arguments as text (UTF-8 on Windows, see platform_files.h), for
+// CLI11, which takes them as argc and argv.
+int run_arguments(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return run(static_cast<int>(arguments.size()), argv.data());
+}
 
-int main(int argc, char** argv) {
+template <class Character>
+int start(int argc, Character** argv) {
   unitrate::tool::install_signal_cleanup();
-  unitrate::tool::use_binary_standard_streams();
+  unitrate::tool::prepare_standard_streams();
   try {
-    return run(argc, argv);
+    return run_arguments(unitrate::tool::command_line_arguments(argc, argv));
   } catch (const unitrate::tool::ToolError& e) {
     std::fprintf(stderr, "unitrate: %s\n", e.message.c_str());
   } catch (const std::bad_alloc&) {
@@ -100,3 +110,14 @@ int main(int argc, char** argv) {
   }
   return 2;
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// The UTF-16 command line (linked with -municode), which holds any name
+// that a Windows path may, where main's arguments would be in the ANSI
+// code page.
+int wmain(int argc, wchar_t** argv) { return start(argc, argv); }
+#else
+int main(int argc, char** argv) { return start(argc, argv); }
+#endif
