@@ -68,19 +68,26 @@ cmake -S "$source_dir/tests/package/cmake_consumer" -B "$work/mingw" -G Ninja \
 run_host mingw "$work/mingw/consumer.exe" | grep -q "load 1, lookup 15" ||
   { echo "the MinGW host failed" >&2; exit 1; }
 
+# Hosts for the Microsoft ABI, from two toolchains: clang-cl (as MSVC is
+# used) and clang's GNU-style driver for a *-windows-msvc target, which
+# must get unitrate.lib too (lld-link refuses MinGW's on x86).
 if [ -n "$msvc_target" ]; then
-  echo "-- Microsoft-style host through the package's CMake files" >&2
-  cmake -S "$source_dir/tests/windows/msvc_consumer" -B "$work/msvc" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$source_dir/tests/windows/clang_cl_toolchain.cmake" \
-    -DUNITRATE_MSVC_TARGET="$msvc_target" -DUNITRATE_KERNEL32_LIB="$kernel32_lib" \
-    -DCMAKE_BUILD_TYPE=Release -Dunitrate_DIR="$package/lib/cmake/unitrate" \
-    >"$work/msvc.log" 2>&1 &&
-    cmake --build "$work/msvc" >>"$work/msvc.log" 2>&1 || { cat "$work/msvc.log" >&2; exit 1; }
-  import_library="$(cat "$work/msvc/import_library.txt")"
-  [ "$import_library" = "$package/lib/unitrate.lib" ] ||
-    { echo "the package gave a Microsoft linker $import_library" >&2; exit 1; }
-  run_host msvc "$work/msvc/msvc_consumer.exe" | grep -q "all checks passed" ||
-    { echo "the Microsoft-style host failed" >&2; exit 1; }
+  for style in cl gnu; do
+    echo "-- Microsoft ABI host (clang's $style-style driver) through the package's CMake files" >&2
+    cmake -S "$source_dir/tests/windows/msvc_consumer" -B "$work/$style" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$source_dir/tests/windows/clang_cl_toolchain.cmake" \
+      -DUNITRATE_CLANG_DRIVER="$style" \
+      -DUNITRATE_MSVC_TARGET="$msvc_target" -DUNITRATE_KERNEL32_LIB="$kernel32_lib" \
+      -DCMAKE_BUILD_TYPE=Release -Dunitrate_DIR="$package/lib/cmake/unitrate" \
+      >"$work/$style.log" 2>&1 &&
+      cmake --build "$work/$style" >>"$work/$style.log" 2>&1 ||
+      { cat "$work/$style.log" >&2; exit 1; }
+    import_library="$(cat "$work/$style/import_library.txt")"
+    [ "$import_library" = "$package/lib/unitrate.lib" ] ||
+      { echo "the package gave $style $import_library" >&2; exit 1; }
+    run_host "$style" "$work/$style/msvc_consumer.exe" | grep -q "all checks passed" ||
+      { echo "the $style host failed" >&2; exit 1; }
+  done
 fi
 
 echo "-- the tool from bin/" >&2
