@@ -101,6 +101,24 @@ std::string quoted_argument(const std::string& argument) {
   return quoted + '"';
 }
 
+// An argument as a Windows program's command line holds it: the test's
+// UTF-8 for UTF-8, any other bytes in the ANSI code page (as a narrow
+// CreateProcess would take them).
+std::wstring wide_argument(const std::string& argument) {
+  const auto convert = [&](UINT code_page, DWORD flags) {
+    const int size = MultiByteToWideChar(code_page, flags, argument.data(),
+                                         static_cast<int>(argument.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0) {
+      MultiByteToWideChar(code_page, flags, argument.data(), static_cast<int>(argument.size()),
+                          wide.data(), size);
+    }
+    return wide;
+  };
+  const std::wstring utf8 = convert(CP_UTF8, MB_ERR_INVALID_CHARS);
+  return !utf8.empty() || argument.empty() ? utf8 : convert(CP_ACP, 0);
+}
+
 }  // namespace
 
 // The Windows test program is built beside unitrate.exe, which
@@ -110,14 +128,15 @@ std::string quoted_argument(const std::string& argument) {
 ToolRun run_tool(const std::vector<std::string>& arguments, const RunSetup& setup) {
   if (setup.file_size_limit >= 0) throw std::logic_error("no file size limit on Windows");
   const std::string tool = beside_program(UNITRATE_TOOL_PATH);
-  std::string command_line = quoted_argument(tool);
-  for (const std::string& argument : arguments) command_line += " " + quoted_argument(argument);
+  std::wstring wide_line = wide_argument(quoted_argument(tool));
+  for (const std::string& argument : arguments) {
+    wide_line += L" " + wide_argument(quoted_argument(argument));
+  }
 
   StreamFile in;
   in.fill(setup.input);
   StreamFile out;
   StreamFile err;
-  std::wstring wide_line = utf8_path(command_line).native();
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;

@@ -24,7 +24,9 @@ namespace {
 std::string rate_file_in(const std::string& directory) {
   if (directory == ".") return UNITRATE_FILE_NAME;
   const bool ends_in_separator = directory.ends_with('/') || directory.ends_with('\\');
-  return directory + (ends_in_separator ? "" : "/") + UNITRATE_FILE_NAME;
+  // A \\?\ path takes backslashes only.
+  const char* const separator = directory.starts_with(R"(\\?\)") ? "\\" : "/";
+  return directory + (ends_in_separator ? "" : separator) + UNITRATE_FILE_NAME;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "io/platform_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -42,31 +43,47 @@ std::error_code last_windows_error() { return windows_error(GetLastError()); }
 
 constexpr DWORD READ_ONLY = FILE_ATTRIBUTE_READONLY;
 
-// A path's UTF-8 text as the system's wide-character calls take it.
-std::wstring wide_name(const std::string& name) {
+// Text in one code page, as the system's wide-character calls take it.
+std::wstring wide_text(const std::string& text, UINT code_page, DWORD flags) {
   const int size =
-      MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+      MultiByteToWideChar(code_page, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (size <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
+  MultiByteToWideChar(code_page, flags, text.data(), static_cast<int>(text.size()), wide.data(),
+                      size);
   return wide;
 }
 
-std::string utf8_text(const std::wstring& wide) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+bool is_utf8(const std::string& text) {
+  return text.empty() || !wide_text(text, CP_UTF8, MB_ERR_INVALID_CHARS).empty();
+}
+
+// A path as the tool holds it (see platform_files.h): UTF-8 where it is
+// that, else in the ANSI code page.
+std::wstring wide_name(const std::string& name) {
+  return is_utf8(name) ? wide_text(name, CP_UTF8, 0) : wide_text(name, CP_ACP, 0);
+}
+
+std::string narrow_text(const std::wstring& wide, UINT code_page) {
+  const int size = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()),
                                        nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+  WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
                       nullptr, nullptr);
   return text;
 }
 
-// The console's output code page before prepare_standard_streams, or 0
-// when it left the console alone.
-UINT console_code_page = 0;
+std::string utf8_text(const std::wstring& wide) { return narrow_text(wide, CP_UTF8); }
 
-bool is_console(DWORD which) {
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+// An argument as the tool holds it: in the ANSI code page, as main's
+// arguments were, where that holds it exactly and cannot be taken for
+// UTF-8; else in UTF-8.
+std::string argument_text(const std::wstring& wide) {
+  const std::string ansi = narrow_text(wide, CP_ACP);
+  const bool exact = wide_text(ansi, CP_ACP, 0) == wide;
+  const bool ascii = std::all_of(ansi.begin(), ansi.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return exact && (ascii || !is_utf8(ansi)) ? ansi : utf8_text(wide);
 }
 
 // Six characters for a new file's or directory's name. Only uniqueness
@@ -106,7 +123,7 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
 
 std::vector<std::string> command_line_arguments(int argc, wchar_t** wide_argv) {
   std::vector<std::string> arguments;
-  for (int i = 0; i < argc; ++i) arguments.push_back(utf8_text(wide_argv[i]));
+  for (int i = 0; i < argc; ++i) arguments.push_back(argument_text(wide_argv[i]));
   return arguments;
 }
 
@@ -114,17 +131,6 @@ void prepare_standard_streams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  if ((is_console(STD_OUTPUT_HANDLE) || is_console(STD_ERROR_HANDLE)) &&
-      GetConsoleOutputCP() != CP_UTF8) {
-    console_code_page = GetConsoleOutputCP();
-    SetConsoleOutputCP(CP_UTF8);
-    std::atexit(restore_console);
-  }
-}
-
-void restore_console() {
-  if (console_code_page != 0) SetConsoleOutputCP(console_code_page);
-  console_code_page = 0;
 }
 
 int open_path(const std::string& path, int flags) {
@@ -306,8 +312,6 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
 }
 
 void prepare_standard_streams() {}
-
-void restore_console() {}
 
 int open_path(const std::string& path, int flags) { return ::open(path.c_str(), flags); }
 

@@ -10,18 +10,23 @@
 // Windows. Each returns what went wrong, or an empty error code.
 namespace unitrate::tool {
 
-// Paths. The tool holds every path as text: on Windows UTF-8, which the
-// command line is turned into (command_line_arguments), so that any name
-// a Windows file system takes reaches the system's wide-character calls
-// whole; on POSIX systems the bytes as given. Every open, rename and
-// removal goes through the functions below, never through a narrow
-// Windows call, which would take the ANSI code page.
+// Paths and arguments. On Windows the tool reads its command line as
+// UTF-16 (command_line_arguments) and holds each argument as text in the
+// ANSI code page, as main's arguments would be, where that code page holds
+// it exactly and the bytes cannot be taken for UTF-8; any other argument
+// (a name in Cyrillic or CJK on a Western system) it holds in UTF-8. A
+// selector or a tag so keeps the bytes that a Windows host's strings
+// would hold, and a path of any name reaches the system whole: the
+// functions below take a path that is UTF-8 for UTF-8, any other for the
+// ANSI code page, and give the system's wide-character calls what it
+// names; they never use a narrow Windows call. Paths that they give back
+// (path_text) are UTF-8. On POSIX systems paths and arguments are the
+// bytes as given.
 std::filesystem::path native_path(const std::string& path);
 std::string path_text(const std::filesystem::path& path);
 
-// The program's arguments as text: on Windows read from the UTF-16
-// command line (`wide_argv`, given by wmain) and turned into UTF-8; elsewhere
-// `argv` as it is.
+// The program's arguments as text, as above: on Windows from the UTF-16
+// command line (`wide_argv`, given by wmain); elsewhere `argv` as it is.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 #if defined(_WIN32)
 std::vector<std::string> command_line_arguments(int argc, wchar_t** wide_argv);
@@ -29,13 +34,8 @@ std::vector<std::string> command_line_arguments(int argc, wchar_t** wide_argv);
 
 // Standard input, output and error carry bytes as they are, as on POSIX
 // systems. On Windows they would otherwise be text streams that turn "\n"
-// into "\r\n" and end at a Ctrl-Z byte; and a console that shows the
-// tool's UTF-8 text is switched to UTF-8 for the run (its code page is put
-// back at exit, see restore_console). Elsewhere this does nothing.
+// into "\r\n" and end at a Ctrl-Z byte; elsewhere this does nothing.
 void prepare_standard_streams();
-// Puts back the console's code page that prepare_standard_streams changed
-// (also called on the way out of a console control event).
-void restore_console();
 
 // open() by a path, with flags such as read_only_open_flags().
 int open_path(const std::string& path, int flags);

@@ -35,7 +35,6 @@ BOOL WINAPI console_control_handler(DWORD event) {
   // The file was opened shared for deletion: it goes when the process's
   // handles close, which ExitProcess does.
   if (temporary_path[0] != L'\0') DeleteFileW(temporary_path);
-  restore_console();
   ExitProcess(CONSOLE_CONTROL_EXIT);
 }
 
