@@ -45,7 +45,8 @@ _unitrate_values_of() { # COMMAND OPTION
     'build -o' | 'build --output' | 'dump -o' | 'dump --output' | 'query -o' | 'query --output' | 'diff -o' | 'diff --output') echo '@file' ;;
     'check --metric' | 'get --metric' | 'query --metric') echo '0 1' ;;
     'get --mode' | 'query --mode') echo '0 1 2' ;;
-    'stats --format' | 'check --format' | 'get --format') echo 'text json' ;;
+    'check --format' | 'get --format') echo 'text json' ;;
+    'stats --format') echo 'text json html' ;;
     'diff --format') echo 'text csv json html' ;;
     'dump --status') echo '-1 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15' ;;
     'get --dir') echo '@dir' ;;

@@ -73,7 +73,7 @@ cases=(
   'unitrate --help d|diff dump'
   'unitrate --help du|dump'
   'unitrate q|query'
-  'unitrate stats --format |json text'
+  'unitrate stats --format |html json text'
   'unitrate diff --format |csv html json text'
   'unitrate diff U|UCE.DAT'
   'unitrate dump --sel|--selector1 --selector2 --selector3 --selector4'

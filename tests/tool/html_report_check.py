@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""diff --summary --format html, rendered by headless Chromium: the page's
-figures (read from the DOM Chromium built) are those of --format json for the
-same files, the screenshot is not blank, and the page fetches nothing.
+"""diff --summary --format html and stats --format html, rendered by headless
+Chromium: each page's figures (read from the DOM Chromium built) are those of
+--format json for the same files, the screenshot is not blank, and the page
+fetches nothing.
 
     html_report_check.py UNITRATE
 
@@ -145,6 +146,82 @@ def chromium_command(browser, profile):
     return command
 
 
+def page_faults(text):
+    """What makes a page unfit to mail to a reviewer: its size, references out."""
+    faults = []
+    if len(text.encode()) >= 2 * 1024 * 1024:
+        faults.append("the page is 2 MiB or more")
+    for word in ("http://", "https://", "url(", "@import"):
+        if word in text:
+            faults.append("the page refers to something outside it: " + word)
+    return faults
+
+
+def rendered_figures(base, page, failures):
+    """The page's tables as Chromium built its DOM."""
+    dom = subprocess.run(base + ["--dump-dom", "file://" + page], capture_output=True,
+                         text=True, timeout=120)
+    figures = Figures()
+    figures.feed(dom.stdout)
+    if figures.fetches:
+        failures.append("%s fetches: %r" % (page, figures.fetches))
+    return figures
+
+
+def screenshot_faults(base, page, picture):
+    subprocess.run(base + ["--window-size=1280,1600", "--screenshot=" + picture, "file://" + page],
+                   capture_output=True, timeout=120)
+    width, height, bpp, rows = png_pixels(picture)
+    colours = set()
+    inked = 0
+    for line in rows[::4]:
+        for x in range(0, width * bpp, bpp * 4):
+            pixel = line[x:x + 3]
+            colours.add(pixel)
+            inked += 1 if min(pixel) < 200 else 0
+    if len(colours) < 8 or inked < 500:
+        return ["%s: the screenshot looks blank: %d colours, %d dark samples" % (page, len(colours), inked)]
+    return []
+
+
+def stats_faults(tool, base, work, failures):
+    """stats --format html of the new file against stats --format json."""
+    counted = subprocess.run([tool, "stats", "--format", "json", "new.dat"],
+                             capture_output=True, text=True, cwd=work)
+    assert counted.returncode == 0, counted.stderr
+    expected = json.loads(counted.stdout)
+    page = os.path.join(work, "stats.html")
+    with open(page, "w") as out:
+        made = subprocess.run([tool, "stats", "--format", "html", "new.dat"], stdout=out,
+                              stderr=subprocess.PIPE, text=True, cwd=work)
+    assert made.returncode == 0, made.stderr
+    failures += page_faults(open(page, encoding="utf-8").read())
+    tables = rendered_figures(base, page, failures).tables
+    rows = {name: {row["group"]: row for row in table if row["group"]} for name, table in tables.items()}
+    shown = rows.get("file", {}).get("file", {})
+    for field in ("bytes", "fragment_bytes", "records", "keys"):
+        if shown.get(field) != str(expected[field]):
+            failures.append("stats %s: page %r, JSON %r" % (field, shown.get(field), expected[field]))
+    for field in ("dataset_tag", "unit_system"):
+        if shown.get(field) != '"%s"' % expected[field]:
+            failures.append("stats %s: page %r, JSON %r" % (field, shown.get(field), expected[field]))
+    if shown.get("max") != str(expected["records_per_key"]["max"]):
+        failures.append("stats max records per key: page %r, JSON %r" % (shown.get("max"), expected["records_per_key"]))
+    page_counts = {"keys_with": {k: r.get("keys") for k, r in rows.get("keys_with", {}).items()}}
+    json_counts = {"keys_with": {k: str(n) for k, n in expected["records_per_key"]["keys_with"].items()}}
+    for name in ("categories", "subcategories", "statuses"):
+        page_counts[name] = {k: r.get("records") for k, r in rows.get(name, {}).items()}
+        json_counts[name] = {k: str(n) for k, n in expected[name].items()}
+    page_counts["texts"] = {k: {f: r.get(f) for f in ("width", "filled", "full", "without_nul")}
+                            for k, r in rows.get("texts", {}).items()}
+    json_counts["texts"] = {k: {f: str(n) for f, n in t.items()} for k, t in expected["texts"].items()}
+    for name in json_counts:
+        if page_counts[name] != json_counts[name]:
+            failures.append("stats %s: page %r, JSON %r" % (name, page_counts[name], json_counts[name]))
+    failures += screenshot_faults(base, page, os.path.join(work, "stats.png"))
+    return len(json_counts) + 1
+
+
 def main():
     tool = sys.argv[1]
     browser = os.environ.get("UNITRATE_CHROMIUM") or shutil.which("chromium")
@@ -163,20 +240,10 @@ def main():
         made = subprocess.run([tool, "diff", "--summary", "--format", "html", "-o", page, *files],
                               capture_output=True, text=True, cwd=work)
         assert made.returncode == 1, made.stderr
-        text = open(page, encoding="utf-8").read()
-        if len(text.encode()) >= 2 * 1024 * 1024:
-            failures.append("the page is 2 MiB or more")
-        for word in ("http://", "https://", "url(", "@import"):
-            if word in text:
-                failures.append("the page refers to something outside it: " + word)
+        failures += page_faults(open(page, encoding="utf-8").read())
 
         base = chromium_command(browser, os.path.join(work, "profile"))
-        dom = subprocess.run(base + ["--dump-dom", "file://" + page], capture_output=True,
-                             text=True, timeout=120)
-        figures = Figures()
-        figures.feed(dom.stdout)
-        if figures.fetches:
-            failures.append("the page fetches: %r" % figures.fetches)
+        figures = rendered_figures(base, page, failures)
 
         groups = {str(g["category"]): g for g in expected["groups"]}
         groups["all"] = expected["all"]
@@ -202,23 +269,13 @@ def main():
             failures.append("top changes: page %r, JSON %r" % (top, expected["top"]))
 
         picture = os.path.join(work, "report.png")
-        subprocess.run(base + ["--window-size=1280,1600", "--screenshot=" + picture, "file://" + page],
-                       capture_output=True, timeout=120)
-        width, height, bpp, rows = png_pixels(picture)
-        colours = set()
-        inked = 0
-        for line in rows[::4]:
-            for x in range(0, width * bpp, bpp * 4):
-                pixel = line[x:x + 3]
-                colours.add(pixel)
-                inked += 1 if min(pixel) < 200 else 0
-        if len(colours) < 8 or inked < 500:
-            failures.append("the screenshot looks blank: %d colours, %d dark samples" % (len(colours), inked))
+        failures += screenshot_faults(base, page, picture)
         if os.environ.get("UNITRATE_KEEP_REPORT_PNG"):
             shutil.copy(picture, os.environ["UNITRATE_KEEP_REPORT_PNG"])
+        stats_tables = stats_faults(tool, base, work, failures)
     for failure in failures:
         print("FAIL: " + failure)
-    print("%d groups and %d top changes compared" % (len(groups), len(top)))
+    print("%d groups and %d top changes compared; %d stats tables" % (len(groups), len(top), stats_tables))
     return 1 if failures else 0
 
 

@@ -13,8 +13,10 @@ Command add_stats_command(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "stats", "Count what a rate file holds: records, keys, categories, statuses, text fill");
   command->add_option("file", options->input, "The rate file")->required();
-  command->add_option("--format", *format, "text (one line a figure) or json (one object)")
-      ->check(CLI::IsMember({"text", "json"}))
+  command
+      ->add_option("--format", *format,
+                   "text (one line a figure), json (one object) or html (one self-contained page)")
+      ->check(CLI::IsMember({"text", "json", "html"}))
       ->capture_default_str();
   add_quiet_option(command, options->quiet);
   command->footer(
@@ -22,6 +24,7 @@ Command add_stats_command(CLI::App& app) {
       "header, or output that cannot be written.");
   return {command, [options, format] {
             options->json = *format == "json";
+            options->html = *format == "html";
             return run_stats(*options);
           }};
 }

@@ -5,6 +5,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "explain/visible_text.h"
+#include "formats/html_page.h"
 #include "formats/json_text.h"
 #include "io/rate_file_reader.h"
 #include "ratefile/rate_file_format.h"
@@ -170,12 +172,81 @@ std::string stats_text(const std::string& file, const FileCounts& c) {
   return out;
 }
 
+// One figure a row, each row named by data-group: a count of records per
+// value (category, subcategory, status) or of keys per class.
+void counts_table(std::string& out, const char* id, const char* what,
+                  const std::map<std::int32_t, std::int64_t>& counts) {
+  out += R"(<table id=")";
+  out += id;
+  out += R"("><thead><tr><th class="name">)";
+  out += what;
+  out += "</th><th>Records</th></tr></thead><tbody>\n";
+  for (const auto& [value, n] : counts) {
+    append_html_row_start(out, std::to_string(value));
+    append_html_cell(out, "records", std::to_string(n));
+    out += "</tr>\n";
+  }
+  out += "</tbody></table>\n";
+}
+
+// The figures of stats_json as one self-contained page, in tables whose
+// cells carry the JSON's names.
+std::string stats_html(const std::string& file, const FileCounts& c) {
+  std::string out;
+  append_html_page_start(out, "Rate file: " + visible_text(file));
+  out +=
+      "<h2>File</h2>\n<table id=\"file\"><thead><tr><th>Bytes</th><th>Bytes after the "
+      "records</th><th class=\"name\">dataset_tag</th><th class=\"name\">unit_system</th>"
+      "<th>Records</th><th>Keys</th><th>Most records under one key</th></tr></thead><tbody>\n"
+      "<tr data-group=\"file\">";
+  append_html_cell(out, "bytes", std::to_string(c.size));
+  append_html_cell(out, "fragment_bytes", std::to_string(c.fragment));
+  append_html_cell(out, "dataset_tag", visible_text(c.tag));
+  append_html_cell(out, "unit_system", visible_text(c.unit));
+  append_html_cell(out, "records", std::to_string(c.tally.records));
+  append_html_cell(out, "keys", std::to_string(c.tally.per_key.size()));
+  append_html_cell(out, "max", std::to_string(c.most));
+  out +=
+      "</tr>\n</tbody></table>\n<h2>Keys by their records</h2>\n<table id=\"keys_with\">"
+      "<thead><tr><th class=\"name\">Records</th><th>Keys</th></tr></thead><tbody>\n";
+  for (std::size_t k = 0; k < c.classes.size(); ++k) {
+    append_html_row_start(out, KEY_CLASSES[k]);
+    append_html_cell(out, "keys", std::to_string(c.classes[k]));
+    out += "</tr>\n";
+  }
+  out += "</tbody></table>\n<h2>Categories</h2>\n";
+  counts_table(out, "categories", "Category", c.tally.categories);
+  out += "<h2>Subcategories</h2>\n";
+  counts_table(out, "subcategories", "Subcategory", c.tally.subcategories);
+  out += "<h2>Statuses</h2>\n";
+  counts_table(out, "statuses", "Status", c.tally.statuses);
+  out +=
+      "<h2>Text fields</h2>\n<table id=\"texts\"><thead><tr><th class=\"name\">Field</th>"
+      "<th>Width</th><th>Not empty</th><th>Longest length</th><th>Without a NUL</th></tr>"
+      "</thead><tbody>\n";
+  for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
+    const RecordColumn& column = RECORD_COLUMNS[i];
+    if (column.kind != ColumnKind::text) continue;
+    const TextFill& f = c.tally.fill[i];
+    append_html_row_start(out, column.name);
+    append_html_cell(out, "width", std::to_string(column.field.width));
+    append_html_cell(out, "filled", std::to_string(f.filled));
+    append_html_cell(out, "full", std::to_string(f.full));
+    append_html_cell(out, "without_nul", std::to_string(f.overfull));
+    out += "</tr>\n";
+  }
+  out += "</tbody></table>\n";
+  append_html_page_end(out);
+  return out;
+}
+
 }  // namespace
 
 int run_stats(const StatsOptions& options) {
   const FileCounts counts = count_file(options);
-  const std::string out =
-      options.json ? stats_json(counts.name, counts) : stats_text(counts.name, counts);
+  const std::string out = options.html   ? stats_html(counts.name, counts)
+                          : options.json ? stats_json(counts.name, counts)
+                                         : stats_text(counts.name, counts);
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
     fail("cannot write the output: " + errno_text());
   }

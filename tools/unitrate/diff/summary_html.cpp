@@ -8,32 +8,12 @@
 #include <utility>
 
 #include "explain/visible_text.h"
+#include "formats/html_page.h"
 #include "formats/number_text.h"
 
 namespace unitrate::tool {
 
 namespace {
-
-constexpr const char* STYLE = R"(
-body { font: 15px/1.45 system-ui, sans-serif; color: #1b1b1b; margin: 2em auto; max-width: 62em; padding: 0 1em; }
-h1 { font-size: 1.45em; margin-bottom: 0.2em; }
-h2 { font-size: 1.15em; margin-top: 1.8em; border-bottom: 1px solid #ccc; }
-p.files { color: #555; margin-top: 0; }
-table { border-collapse: collapse; margin: 0.6em 0; font-variant-numeric: tabular-nums; }
-th, td { padding: 0.2em 0.7em; border-bottom: 1px solid #e3e3e3; text-align: right; }
-th { background: #f3f3f3; }
-td.name, th.name { text-align: left; }
-tr.all td { font-weight: 600; border-top: 2px solid #999; }
-svg { max-width: 100%; height: auto; }
-svg text { font: 12px system-ui, sans-serif; fill: #333; }
-.box { fill: #cfe0f3; stroke: #2f5d8a; }
-.median { stroke: #10304f; stroke-width: 2.5; }
-.whisker { stroke: #2f5d8a; }
-.outlier { fill: #c62828; }
-.axis { stroke: #999; }
-.zero { stroke: #555; stroke-dasharray: 3 3; }
-@media print { body { margin: 0; max-width: none; font-size: 11pt; } h2 { break-after: avoid; } table, svg { break-inside: avoid; } }
-)";
 
 // A relative change for people: "+66.67%".
 std::string percent_words(double percent) {
@@ -66,11 +46,11 @@ std::string group_label(const std::pair<std::int32_t, std::optional<std::int32_t
 }
 
 void cell(std::string& out, const char* field, std::int64_t n) {
-  out += std::string("<td data-field=\"") + field + "\">" + std::to_string(n) + "</td>";
+  append_html_cell(out, field, std::to_string(n));
 }
 
 void cell(std::string& out, const char* field, const std::string& text) {
-  out += std::string("<td data-field=\"") + field + "\">" + html_escaped(text) + "</td>";
+  append_html_cell(out, field, text);
 }
 
 void answers_row(std::string& out, const std::string& group, bool all, const GroupSummary& g) {
@@ -219,40 +199,11 @@ void append_box_plots(std::string& out, const AnswerSummary& summary, std::size_
 
 }  // namespace
 
-std::string html_escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 void append_summary_html(std::string& out, const AnswerSummary& summary,
                          const HtmlReportNames& names) {
   const std::string title =
       "Rate update: " + visible_text(names.before) + " \u2192 " + visible_text(names.after);
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-         html_escaped(title) + "</title>\n<style>" + STYLE + "</style>\n</head>\n<body>\n<h1>" +
-         html_escaped(title) + "</h1>\n";
+  append_html_page_start(out, title);
   out +=
       "<p class=\"files\">What a host sees differently when the new file replaces the old "
       "one, per category.</p>\n";
@@ -315,7 +266,7 @@ void append_summary_html(std::string& out, const AnswerSummary& summary,
     }
     out += "</tbody></table>\n";
   }
-  out += "</body>\n</html>\n";
+  append_html_page_end(out);
 }
 
 }  // namespace unitrate::tool

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "diff/answer_summary.h"
@@ -22,8 +21,5 @@ struct HtmlReportNames {
 };
 void append_summary_html(std::string& out, const AnswerSummary& summary,
                          const HtmlReportNames& names);
-
-// The text with &, <, >, " and ' as HTML character references.
-std::string html_escaped(std::string_view text);
 
 }  // namespace unitrate::tool
