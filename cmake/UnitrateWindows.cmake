@@ -74,3 +74,24 @@ function(unitrate_add_version_resource target description)
   configure_file("${PROJECT_SOURCE_DIR}/cmake/windows/version.rc.in" "${rc}" @ONLY)
   target_sources(${target} PRIVATE "${rc}")
 endfunction()
+
+# The PE headers of what the project ships (unitrate.dll, unitrate.exe):
+# the subsystem and OS version say Windows Vista (6.0), the oldest that has
+# the functions they import (InitOnceExecuteOnce, slim reader/writer locks,
+# condition variables, fiber-local storage), where MinGW's default says
+# Windows NT 4.0 (x86) or 5.2 (x64), on which they would fail to load.
+# LARGE_ADDRESS_AWARE is for programs only: x86 unitrate.exe may then use
+# up to 4 GB of address space under 64-bit Windows; a DLL cannot set it.
+#   unitrate_set_pe_headers(TARGET)
+function(unitrate_set_pe_headers target)
+  if(NOT MINGW)
+    return()
+  endif()
+  target_link_options(${target} PRIVATE
+    "LINKER:--major-subsystem-version,6" "LINKER:--minor-subsystem-version,0"
+    "LINKER:--major-os-version,6" "LINKER:--minor-os-version,0")
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_link_options(${target} PRIVATE "LINKER:--large-address-aware")
+  endif()
+endfunction()
