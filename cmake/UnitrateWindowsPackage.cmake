@@ -8,7 +8,8 @@
 #   lib/cmake/unitrate/ (find_package(unitrate); picks the import library
 #                        that the consumer's linker takes)
 #   lib/pkgconfig/unitrate.pc
-#   README.md, LICENSE, CHANGELOG.md
+#   README.md, LICENSE, CHANGELOG.md, and doc/ with the documents and the
+#   picture that README.md links to
 #
 #   cpack --config out/windows-x64/CPackConfig.cmake -B DIR
 # scripts/windows-packages.sh builds both.
@@ -18,6 +19,8 @@ install(FILES
   "${PROJECT_SOURCE_DIR}/LICENSE"
   "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
   DESTINATION . COMPONENT documents)
+file(GLOB unitrate_linked_documents "${PROJECT_SOURCE_DIR}/doc/*.md" "${PROJECT_SOURCE_DIR}/doc/*.png")
+install(FILES ${unitrate_linked_documents} DESTINATION doc COMPONENT documents)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME unitrate)

@@ -25,7 +25,11 @@ zip="$work/cpack/$zip_name.zip"
 
 # Exactly these files, under one top directory named like the package.
 cmake -E tar tf "$zip" | grep -v '/$' | sort >"$work/listing"
-sort >"$work/expected" <<LIST
+{
+  for document in "$source_dir"/doc/*.md "$source_dir"/doc/*.png; do
+    echo "$zip_name/doc/${document##*/}"
+  done
+  cat <<LIST
 $zip_name/CHANGELOG.md
 $zip_name/LICENSE
 $zip_name/README.md
@@ -40,11 +44,17 @@ $zip_name/lib/libunitrate.dll.a
 $zip_name/lib/pkgconfig/unitrate.pc
 $zip_name/lib/unitrate.lib
 LIST
+} | sort >"$work/expected"
 diff -u "$work/expected" "$work/listing" >&2 || { echo "the package holds other files" >&2; exit 1; }
 
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
 package="$work/unpacked/$zip_name"
+
+# Every file that README.md links to is in the package beside it.
+for link in $(grep -o '](doc/[^)#]*' "$package/README.md" | sed 's/^](//' | sort -u); do
+  [ -f "$package/$link" ] || { echo "README.md links to $link, which the package lacks" >&2; exit 1; }
+done
 for binary in bin/unitrate.dll bin/unitrate.exe; do
   if "$objdump" -h "$package/$binary" | grep -q '\.debug'; then
     echo "$binary is not stripped" >&2
