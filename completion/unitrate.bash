@@ -30,7 +30,7 @@ _unitrate_options_of() {
     dump) echo '-h --help -q --quiet --format= --category= --code= --subcategory= --selector1= --selector2= --selector3= --selector4= --status= --grep= --where= --no-comment -o= --output=' ;;
     check) echo '-h --help -q --quiet --tag= --metric= --severity= --format=' ;;
     get) echo '-h --help -q --quiet --dir= --tag= --metric= --mode= --format= --explain' ;;
-    stats) echo '-h --help -q --quiet --format=' ;;
+    stats) echo '-h --help -q --quiet --format= -o= --output=' ;;
     diff) echo '-h --help -q --quiet --format= --records --summary --by-subcategory --top= -o= --output=' ;;
     query) echo '-h --help -q --quiet --tag= --metric= --mode= --from= --format= --key= --explain -o= --output=' ;;
     help) echo '-h --help' ;;
@@ -42,7 +42,7 @@ _unitrate_values_of() { # COMMAND OPTION
     'build --from' | 'build --format' | 'dump --format' | 'query --from' | 'query --format') echo 'csv json' ;;
     'check --severity') echo 'error warning note' ;;
     'build --units') echo 'MET' ;;
-    'build -o' | 'build --output' | 'dump -o' | 'dump --output' | 'query -o' | 'query --output' | 'diff -o' | 'diff --output') echo '@file' ;;
+    'build -o' | 'build --output' | 'dump -o' | 'dump --output' | 'query -o' | 'query --output' | 'diff -o' | 'diff --output' | 'stats -o' | 'stats --output') echo '@file' ;;
     'check --metric' | 'get --metric' | 'query --metric') echo '0 1' ;;
     'get --mode' | 'query --mode') echo '0 1 2' ;;
     'check --format' | 'get --format') echo 'text json' ;;

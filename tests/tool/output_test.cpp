@@ -1,4 +1,4 @@
-// What build, and dump, query and diff with -o, write over, and how: a
+// What build, and dump, query, diff and stats with -o, write over, and how: a
 // regular file is replaced whole (a temporary file beside it, renamed),
 // through symbolic links too; a device, a FIFO or a pipe behind /dev/stdout
 // is written straight into; "-" is standard output; an input is never its
@@ -216,6 +216,8 @@ const std::vector<std::vector<std::string>> TEXT_COMMANDS = {
     {"query", "UCE.DAT", "q.csv", "--tag", "R"},
     {"diff", "UCE.DAT", "other.dat"},
     {"diff", "--records", "UCE.DAT", "other.dat"},
+    {"stats", "UCE.DAT"},
+    {"stats", "--format", "html", "UCE.DAT"},
 };
 
 void write_text_command_inputs() {

@@ -18,6 +18,7 @@ Command add_stats_command(CLI::App& app) {
                    "text (one line a figure), json (one object) or html (one self-contained page)")
       ->check(CLI::IsMember({"text", "json", "html"}))
       ->capture_default_str();
+  add_output_option(command, options->output, "Where to write the figures")->capture_default_str();
   add_quiet_option(command, options->quiet);
   command->footer(
       "Exit status: 0 the file was counted, 2 a file that cannot be read or is shorter than its "

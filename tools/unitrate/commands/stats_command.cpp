@@ -8,6 +8,8 @@
 #include "explain/visible_text.h"
 #include "formats/html_page.h"
 #include "formats/json_text.h"
+#include "io/output_buffer.h"
+#include "io/output_file.h"
 #include "io/rate_file_reader.h"
 #include "ratefile/rate_file_format.h"
 #include "ratefile/record_decoder.h"
@@ -243,13 +245,13 @@ std::string stats_html(const std::string& file, const FileCounts& c) {
 }  // namespace
 
 int run_stats(const StatsOptions& options) {
+  refuse_output_over_input(options.output, options.input, "stats");
   const FileCounts counts = count_file(options);
-  const std::string out = options.html   ? stats_html(counts.name, counts)
-                          : options.json ? stats_json(counts.name, counts)
-                                         : stats_text(counts.name, counts);
-  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-    fail("cannot write the output: " + errno_text());
-  }
+  OutputBuffer output(options.output);
+  output.text() = options.html   ? stats_html(counts.name, counts)
+                  : options.json ? stats_json(counts.name, counts)
+                                 : stats_text(counts.name, counts);
+  output.finish();
   return 0;
 }
 

@@ -6,6 +6,7 @@ namespace unitrate::tool {
 
 struct StatsOptions {
   std::string input;
+  std::string output = "-";  // "-": standard output; else a file replaced whole
   bool json = false;
   bool html = false;   // one self-contained page of the same figures
   bool quiet = false;  // accepted by every command; stats shows no warnings or progress
