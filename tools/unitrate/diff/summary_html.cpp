@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "diff/summary_report.h"
 #include "explain/visible_text.h"
 #include "formats/html_page.h"
 #include "formats/number_text.h"
@@ -14,13 +15,6 @@
 namespace unitrate::tool {
 
 namespace {
-
-// A relative change for people: "+66.67%".
-std::string percent_words(double percent) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%+.2f%%", percent);
-  return text;
-}
 
 // Appends <tag name="value" ...> (or <tag .../> when `empty`), each value
 // escaped; an attribute of an empty value is left out.

@@ -12,13 +12,6 @@ namespace unitrate::tool {
 
 namespace {
 
-// A relative change for people: "+66.67%".
-std::string percent_words(double percent) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%+.2f%%", percent);
-  return text;
-}
-
 // A number for machines: the shortest text that reads back as the double.
 std::string number_text(double value) {
   char text[64];
@@ -115,6 +108,12 @@ void append_group_json(std::string& out, const GroupSummary& g) {
 }
 
 }  // namespace
+
+std::string percent_words(double percent) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%+.2f%%", percent);
+  return text;
+}
 
 void append_summary_text(std::string& out, const AnswerSummary& summary) {
   for (const auto& [key, group] : summary.groups) append_group_text(out, group_name(key), group);

@@ -25,4 +25,7 @@ void append_summary_csv(std::string& out, const AnswerSummary& summary);
 // on one line; `header` is the JSON array of the header's changes.
 void append_summary_json(std::string& out, const AnswerSummary& summary, std::string_view header);
 
+// A relative change as people read it, in every form of the report: "+66.67%".
+std::string percent_words(double percent);
+
 }  // namespace unitrate::tool
