@@ -43,6 +43,22 @@ million_record_file() {
   file="$data/n1000000/UCE.DAT"
 }
 
+# Sets old to the 1,000,000-record file (million_record_file) and new to
+# WORK/NEW.DAT, a changed copy that the Python program on standard input
+# makes from it (it reads sys.argv[1] and writes sys.argv[2]), unless it is
+# there from an earlier run.
+# shellcheck disable=SC2034
+million_record_pair() {
+  million_record_file
+  old="$file"
+  new="$work/NEW.DAT"
+  if [ -f "$new" ]; then
+    cat >/dev/null
+  else
+    python3 - "$old" "$new"
+  fi
+}
+
 # The median of the numbers on standard input, one a line.
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 

@@ -110,10 +110,10 @@ int main(int argc, char** argv) {
   }
   std::vector<std::pair<std::string, std::string>> libraries{{"new", ""}};
   for (int i = 2; i + 1 < argc; i += 2) {
-    const std::string spec = argv[i + 1];
-    const std::size_t eq = spec.find('=');
+    const std::string name_and_path = argv[i + 1];
+    const std::size_t eq = name_and_path.find('=');
     if (std::strcmp(argv[i], "--library") != 0 || eq == std::string::npos) return 2;
-    libraries.emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
+    libraries.emplace_back(name_and_path.substr(0, eq), name_and_path.substr(eq + 1));
   }
   const std::string dir = argv[1];
   const std::string file = dir.substr(dir.find_last_of('/') + 1);

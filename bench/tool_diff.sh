@@ -24,18 +24,13 @@ cd "$(dirname "$0")/.."
 # shellcheck source=bench/lib.sh
 . bench/lib.sh
 tool_bench_setup 3 tool_diff "$@"
-million_record_file
-old="$file"
-new="$work/NEW.DAT"
-if [ ! -f "$new" ]; then
-  python3 - "$old" "$new" <<'PY'
+million_record_pair <<'PY'
 import sys
 data = bytearray(open(sys.argv[1], "rb").read())
 for n in range(0, (len(data) - 8) // 153, 100):
     data[8 + 153 * n + 110] = ord("X")  # result_text's first byte
 open(sys.argv[2], "wb").write(data)
 PY
-fi
 # The skewed shapes, written directly in the rate file's layout.
 skewed() { # DIR KEYS RECORDS_PER_KEY
   if [ ! -f "$1/NEW.DAT" ]; then

@@ -15,11 +15,7 @@ cd "$(dirname "$0")/.."
 # shellcheck source=bench/lib.sh
 . bench/lib.sh
 tool_bench_setup 5 tool_diff_summary "$@"
-million_record_file
-old="$file"
-new="$work/NEW.DAT"
-if [ ! -f "$new" ]; then
-  python3 - "$old" "$new" <<'PY'
+million_record_pair <<'PY'
 import struct, sys
 data = bytearray(open(sys.argv[1], "rb").read())
 changed = 0
@@ -34,7 +30,6 @@ for n in range(0, (len(data) - 8) // 153, 20):
 open(sys.argv[2], "wb").write(data)
 print(f"{changed} records changed", file=sys.stderr)
 PY
-fi
 
 # Seconds and peak resident kilobytes of one run, as "SECONDS KB".
 timed() {
