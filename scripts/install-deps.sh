@@ -9,8 +9,9 @@ set -eu
 PACKAGES="cmake ninja-build g++ libboost1.81-dev libgtest-dev libgmock-dev libcli11-dev libre2-dev
   libbenchmark-dev libsqlite3-dev"
 # The quick test level: the format check and clang-tidy, and what the
-# suite runs besides the build (man, lexgrog, jq, pkg-config).
-QUICK_PACKAGES="clang-format clang clang-tidy man-db jq pkgconf"
+# suite runs besides the build (man, lexgrog, jq, pkg-config, and the
+# sqlite3 shell of the manual page's examples).
+QUICK_PACKAGES="clang-format clang clang-tidy man-db jq pkgconf sqlite3"
 case "${1:-}" in
 build) ;;
 quick) PACKAGES="$PACKAGES $QUICK_PACKAGES" ;;
@@ -33,7 +34,7 @@ PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev gcovr clang-format
   clang clang-tidy"
 # jq, for the test that a JSON dump survives a standard JSON tool; the
 # sqlite3 shell, which the tool benchmark (bench/tool_build_dump.sh) runs
-# beside unitrate.
+# beside unitrate and the manual page's examples run.
 PACKAGES="$PACKAGES jq sqlite3"
 # Chromium, in which the test of diff --summary's HTML page renders it.
 PACKAGES="$PACKAGES chromium"
