@@ -16,11 +16,13 @@ cd "$(dirname "$0")/.."
 tool_bench_setup 5 tool_query "$@"
 million_record_file
 if [ ! -f "$work/q1m.csv" ]; then
-  # The dump's columns: category,subcategory,code,label1,label2,selector1..4,...
-  # (the generated texts hold no comma or quote).
-  "$tool" dump "$file" | awk -F, 'NR > 2 {
-      s1 = $6; if (NR % 10 == 0) s1 = "ZZZ"
-      print $1 "," $3 "," $2 "," s1 "," $7 "," $8 "," $9 }' |
+  # The dump's columns taken by their names in its header row, whatever
+  # their order (the generated texts hold no comma or quote).
+  "$tool" dump "$file" | awk -F, 'NR == 2 { for (i = 1; i <= NF; i++) c[$i] = i }
+    NR > 2 {
+      s1 = $c["selector1"]; if (NR % 10 == 0) s1 = "ZZZ"
+      print $c["category"] "," $c["code"] "," $c["subcategory"] "," s1 "," \
+        $c["selector2"] "," $c["selector3"] "," $c["selector4"] }' |
     shuf --random-source="$file" >"$work/rows.csv"
   { echo "category,code,subcategory,selector1,selector2,selector3,selector4"; cat "$work/rows.csv"; } >"$work/q1m.csv"
   { echo "category,code,subcategory,selector1,selector2,selector3,selector4"
