@@ -102,7 +102,7 @@ int start(int argc, Character** argv) {
   try {
     return run_arguments(unitrate::tool::command_line_arguments(argc, argv));
   } catch (const unitrate::tool::ToolError& e) {
-    std::fprintf(stderr, "unitrate: %s\n", e.message.c_str());
+    std::fprintf(stderr, "unitrate: %s\n", e.status.text().c_str());
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "unitrate: out of memory\n");
   } catch (const std::exception& e) {

@@ -5,11 +5,18 @@
 
 namespace unitrate::tool {
 
-void fail(std::string message) { throw ToolError{std::move(message)}; }
+std::string Status::text() const {
+  if (file_.empty()) return message_;
+  if (line_ == 0) return file_ + ": " + message_;
+  return file_ + ":" + std::to_string(line_) + ":" + std::to_string(column_) + ": " + message_;
+}
+
+void fail(Status status) { throw ToolError{std::move(status)}; }
+
+void fail(std::string message) { fail(Status::error(std::move(message))); }
 
 void fail_at(std::string_view file, long line, long column, std::string_view message) {
-  fail(std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-       std::string(message));
+  fail(Status::at(file, line, column, std::string(message)));
 }
 
 std::string errno_text() { return std::generic_category().message(errno); }

@@ -25,10 +25,10 @@ using unitrate::testing::float_from_bits;
 
 // The bit pattern that `text` reads as, or the error's message.
 std::string read_as(std::string_view text) {
-  const auto parsed = parse_value(text);
-  if (const auto* error = std::get_if<NumberError>(&parsed)) return error->message;
+  const Result<float> parsed = parse_value(text);
+  if (!parsed.ok()) return parsed.status().message();
   char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(bits_of(std::get<float>(parsed))));
+  std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(bits_of(*parsed)));
   return hex;
 }
 
@@ -184,10 +184,8 @@ const IntegerCase INTEGER_CASES[] = {
 class Int32TextReads : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(Int32TextReads, ValuesAndErrors) {
-  const auto parsed = parse_int32(GetParam().text);
-  const auto* error = std::get_if<NumberError>(&parsed);
-  EXPECT_EQ(error != nullptr ? error->message : std::to_string(std::get<std::int32_t>(parsed)),
-            GetParam().result);
+  const Result<std::int32_t> parsed = parse_int32(GetParam().text);
+  EXPECT_EQ(parsed.ok() ? std::to_string(*parsed) : parsed.status().message(), GetParam().result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Int32TextReads, ::testing::ValuesIn(INTEGER_CASES), CaseName());
@@ -267,9 +265,8 @@ TEST(NumberTextShortest, DigitsAreTheShortestNearest) {
 
 void expect_round_trip(std::uint32_t bits, int& failures) {
   const std::string text = format_value(float_from_bits(bits));
-  const auto parsed = parse_value(text);
-  const bool same =
-      std::holds_alternative<float>(parsed) && bits_of(std::get<float>(parsed)) == bits;
+  const Result<float> parsed = parse_value(text);
+  const bool same = parsed.ok() && bits_of(*parsed) == bits;
   if (same) return;
   if (++failures <= 10) {
     ADD_FAILURE() << std::hex << "0x" << bits << " is written as \"" << text

@@ -52,9 +52,9 @@ std::vector<std::string> streamed_csv_rows(const std::string& data) {
   std::vector<std::string> rows;
   while (reader.next(row)) {
     std::string text = std::to_string(row.line) + ":";
-    if (!row.error.empty()) {
-      text += " error " + std::to_string(row.error_line) + ":" + std::to_string(row.error_column) +
-              " " + row.error;
+    if (!row.error.ok()) {
+      text += " error " + std::to_string(row.error.line()) + ":" +
+              std::to_string(row.error.column()) + " " + row.error.message();
     } else {
       for (std::size_t i = 0; i < row.fields.size(); ++i) {
         text += (i == 0 ? " " : "|") + std::string(row.fields[i]) + "@" +

@@ -8,14 +8,15 @@
 
 namespace unitrate::tool::testing {
 
-// The message of the ToolError that `call` ends with, or a text that no
-// expected message equals when it returns normally.
+// The text of the ToolError that `call` ends with (as main prints it,
+// place and message), or a text that no expected message equals when it
+// returns normally.
 template <typename Call>
 std::string tool_error_of(Call&& call) {
   try {
     std::forward<Call>(call)();
   } catch (const ToolError& error) {
-    return error.message;
+    return error.status.text();
   }
   return "(no error)";
 }

@@ -4,7 +4,6 @@
 #include <climits>
 #include <optional>
 #include <string_view>
-#include <variant>
 
 #include "cli/command_suggestion.h"
 #include "formats/number_text.h"
@@ -123,9 +122,9 @@ void add_whole_number_checks(CLI::App& tool) {
   // 0x10 for 16 and 012 for 10), and handed on in plain digits.
   const CLI::Validator whole_number(
       [](std::string& text) -> std::string {
-        const auto parsed = parse_int32(text);
-        if (const auto* error = std::get_if<NumberError>(&parsed)) return error->message;
-        text = std::to_string(std::get<std::int32_t>(parsed));
+        const Result<std::int32_t> parsed = parse_int32(text);
+        if (!parsed.ok()) return parsed.status().message();
+        text = std::to_string(*parsed);
         return {};
       },
       "", "decimal int32");

@@ -36,7 +36,7 @@ int run_get(const GetOptions& options) {
       load_store(rate_file_in(options.directory), options.tag, options.metric, options.mode);
   const std::string load_line =
       load_call_text(options.tag, options.metric, options.mode, load.result);
-  if (!load.read_error.empty()) fail(load.read_error);
+  if (!load.read_error.ok()) fail(load.read_error);
   if (load.result != UNITRATE_LOAD_OK) {
     // A host would see this result; the tool says why, on standard error.
     const std::string outcome = load_outcome_text(load, options.metric);

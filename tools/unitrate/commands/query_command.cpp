@@ -46,15 +46,14 @@ class RowErrors {
  public:
   explicit RowErrors(std::string_view file) : file_(file) {}
   void begin_row() { row_message_.clear(); }
-  void report(long line, long column, std::string_view message) {
-    note(message);
-    std::fprintf(stderr, "unitrate: %.*s:%ld:%ld: %.*s\n", static_cast<int>(file_.size()),
-                 file_.data(), line, column, static_cast<int>(message.size()), message.data());
+  void report(long line, long column, std::string message) {
+    report(Status::at(file_, line, column, std::move(message)));
   }
-  // A message that names its place already (FILE:LINE:COLUMN: ...).
-  void report(const std::string& message) {
-    note(message);
-    std::fprintf(stderr, "unitrate: %s\n", message.c_str());
+  void report(const Status& error) { report(error, error.message()); }
+  // `mark`: what marks the row in the output.
+  void report(const Status& error, std::string_view mark) {
+    note(mark);
+    std::fprintf(stderr, "unitrate: %s\n", error.text().c_str());
   }
   long long count() const { return count_; }
   const std::string& row_message() const { return row_message_; }
@@ -84,12 +83,12 @@ bool read_integer(std::string_view text, std::size_t column, long line, long pla
     errors.report(line, place, std::string(name) + ": missing");
     return false;
   }
-  const auto parsed = parse_int32(trimmed);
-  if (const auto* error = std::get_if<NumberError>(&parsed)) {
-    errors.report(line, place, std::string(name) + ": " + error->message);
+  const Result<std::int32_t> parsed = parse_int32(trimmed);
+  if (!parsed.ok()) {
+    errors.report(line, place, std::string(name) + ": " + parsed.status().message());
     return false;
   }
-  value = std::get<std::int32_t>(parsed);
+  value = *parsed;
   return true;
 }
 
@@ -172,7 +171,7 @@ void read_csv_queries(InputFile& input, QueryRun& run, RowErrors& errors) {
   CsvStreamReader reader(input);
   CsvRowView row;
   if (!reader.next(row)) fail_at(input.name(), 1, 1, "no header row naming the columns");
-  if (!row.error.empty()) fail_at(input.name(), row.error_line, row.error_column, row.error);
+  if (!row.error.ok()) fail(row.error);
   const std::vector<std::string> header_names(row.fields.begin(), row.fields.end());
 
   // The query column of each field; the columns a query does not know,
@@ -237,16 +236,17 @@ void read_csv_queries(InputFile& input, QueryRun& run, RowErrors& errors) {
   };
   while (reader.next(row)) {
     errors.begin_row();
-    if (!row.error.empty()) {
-      errors.report(row.error_line, row.error_column, row.error);
+    if (!row.error.ok()) {
+      errors.report(row.error);
       row.fields.clear();
       gather();
       run.answer_error(row.line, given, errors.row_message(), passed);
       continue;
     }
     gather();
-    if (const auto problem = row_width_problem(row, column_of_field.size())) {
-      errors.report(problem->line, problem->column, problem->message);
+    if (const Status problem = row_width_problem(row, column_of_field.size(), input.name());
+        !problem.ok()) {
+      errors.report(problem);
       run.answer_error(row.line, given, errors.row_message(), passed);
       continue;
     }
@@ -441,7 +441,9 @@ void read_json_queries(InputFile& input, QueryRun& run, RowErrors& errors) {
         run.answer_error(lines.line(), none, errors.row_message(), passing());
       }
     } catch (const ToolError& e) {
-      errors.report(e.message);  // a line that is not a JSON object
+      // A line that is not a JSON object: its row is marked with the
+      // place too.
+      errors.report(e.status, e.status.text());
       run.answer_error(lines.line(), none, errors.row_message());
     }
   }
@@ -467,8 +469,8 @@ int run_query(const QueryOptions& options) {
                                                     : format_of_file_name(options.queries);
 
   const StoreLoad load = load_store(options.rate_file, options.tag, options.metric, options.mode);
-  if (!load.open_error.empty()) fail(load.name + ": " + load.open_error);
-  if (!load.read_error.empty()) fail(load.read_error);
+  if (!load.open_error.ok()) fail(load.open_error);
+  if (!load.read_error.ok()) fail(load.read_error);
   if (load.result != UNITRATE_LOAD_OK) {
     fail(load.name + ": " + load_call_text(options.tag, options.metric, options.mode, load.result) +
          ": " + load_outcome_text(load, options.metric));

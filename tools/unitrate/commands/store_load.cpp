@@ -34,7 +34,7 @@ struct LoadSource {
       self.keep_header(into, got);
       return got;
     } catch (const ToolError& e) {
-      self.load.read_error = e.message;
+      self.load.read_error = e.status;
       return 0;
     }
   }
@@ -65,9 +65,7 @@ StoreLoad load_store(const std::string& path, const std::string& tag, int metric
     file.emplace(path);
   } catch (const ToolError& e) {
     load.name = path;
-    // The message names the file; the caller puts the name where it goes.
-    const std::string prefix = path + ": ";
-    load.open_error = e.message.starts_with(prefix) ? e.message.substr(prefix.size()) : e.message;
+    load.open_error = e.status;
     load.result = UNITRATE_LOAD_NO_RECORDS;  // what a host's load gives
     return load;
   }
@@ -95,7 +93,7 @@ std::string load_outcome_text(const StoreLoad& load, int metric) {
   const bool has_header = load.bytes_read >= HEADER_SIZE;
   switch (load.result) {
     case UNITRATE_LOAD_NO_RECORDS:
-      if (!load.open_error.empty()) return load.open_error;
+      if (!load.open_error.ok()) return load.open_error.message();
       if (load.bytes_read == 0) return "the file is empty";
       if (!has_header) {
         return "the file ends before its 8-byte header (" + std::to_string(load.bytes_read) +

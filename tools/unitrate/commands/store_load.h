@@ -7,6 +7,7 @@
 #include <string>
 
 #include "store/rate_store.h"
+#include "tool_error.h"
 
 namespace unitrate::tool {
 
@@ -19,11 +20,10 @@ struct StoreLoad {
   int result = 0;                    // load_rate_file's result
   std::string name;                  // the file as messages name it: its path, or <stdin>
   // Why the file could not be opened (the result is then 0, as for a
-  // host: "cannot open: REASON", without the name), or why reading it
-  // stopped part way (the load ended there: "NAME: cannot read: REASON");
-  // empty when neither happened.
-  std::string open_error;
-  std::string read_error;
+  // host), or why reading it stopped part way (the load ended there); ok
+  // when neither happened.
+  Status open_error;
+  Status read_error;
   std::uint64_t bytes_read = 0;           // what the loader was given
   std::array<unsigned char, 8> header{};  // the first bytes, when bytes_read reaches 8
 };

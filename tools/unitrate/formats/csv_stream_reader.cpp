@@ -26,13 +26,13 @@ std::size_t CsvStreamReader::line_break_at(std::string_view data, std::size_t i)
   return data[i] == '\n' && line_end_ == '\n' ? 1 : 0;
 }
 
-std::optional<CsvRowProblem> row_width_problem(const CsvRowView& row, std::size_t header_width) {
+Status row_width_problem(const CsvRowView& row, std::size_t header_width, std::string_view file) {
   const std::size_t width = row.fields.size();
-  if (width == header_width) return std::nullopt;
+  if (width == header_width) return {};
   const std::size_t at = width > header_width ? header_width : width - 1;
-  return CsvRowProblem{row.lines[at], row.columns[at],
-                       "row has " + std::to_string(width) + " fields, the header names " +
-                           std::to_string(header_width)};
+  return Status::at(file, row.lines[at], row.columns[at],
+                    "row has " + std::to_string(width) + " fields, the header names " +
+                        std::to_string(header_width));
 }
 
 CsvStreamReader::CsvStreamReader(InputFile& input, char delimiter)
@@ -65,7 +65,7 @@ bool CsvStreamReader::next(CsvRowView& row) {
       // comment line too long to give, or a row already in error.
       const bool in_row = step_ != Step::before_row && step_ != Step::comment;
       if (in_row) check_size(row);
-      const bool keep = in_row ? row.error.empty()
+      const bool keep = in_row ? row.error.ok()
                                : step_ == Step::comment && pos_ - comment_start_ <= ROW_BYTES_MOST;
       if (!keep) {
         drop_scanned();
@@ -141,7 +141,7 @@ CsvStreamReader::Scan CsvStreamReader::skip_before_row(std::string_view data, Cs
     row.fields.clear();
     row.lines.clear();
     row.columns.clear();
-    row.error.clear();
+    if (!row.error.ok()) row.error = Status();
     quoted_count_ = 0;
     row_start_ = pos_;
     dropped_ = 0;
@@ -182,7 +182,7 @@ CsvStreamReader::Scan CsvStreamReader::start_field(std::string_view data, CsvRow
               "row has more than " + std::to_string(ROW_FIELDS_MOST) +
                   " fields, the most a row may hold");
   }
-  if (!row.error.empty()) {
+  if (!row.error.ok()) {
     step_ = Step::line_rest;
     return Scan::more;
   }
@@ -213,7 +213,7 @@ CsvStreamReader::Scan CsvStreamReader::scan_unquoted(std::string_view data, CsvR
     }
     const char c = data[pos];
     if (c == delimiter_) {
-      if (!row.error.empty()) break;
+      if (!row.error.ok()) break;
       row.fields.push_back(data.substr(field_start_, pos - field_start_));
       ++pos;
       // The next field at once when it is unquoted, as most are.
@@ -248,7 +248,7 @@ CsvStreamReader::Scan CsvStreamReader::scan_unquoted(std::string_view data, CsvR
 // row is in error already, when it is only passed over).
 CsvStreamReader::Scan CsvStreamReader::scan_quoted(std::string_view data, CsvRowView& row) {
   std::string& text = unquoted_[quoted_count_ - 1];
-  const bool keep = row.error.empty();
+  const bool keep = row.error.ok();
   while (pos_ < data.size()) {
     const std::size_t quote = std::min(data.find('"', pos_), data.size());
     const std::string_view chunk = data.substr(pos_, quote - pos_);
@@ -287,7 +287,7 @@ CsvStreamReader::Scan CsvStreamReader::after_quote(std::string_view data, CsvRow
 // After a field: the next one, or the row's end. After an error, the rest
 // of the line is passed over.
 CsvStreamReader::Scan CsvStreamReader::end_field(std::string_view data, CsvRowView& row) {
-  if (!row.error.empty()) {
+  if (!row.error.ok()) {
     step_ = Step::line_rest;
     return Scan::more;
   }
@@ -339,18 +339,17 @@ long CsvStreamReader::column_at(std::size_t at) const {
   return static_cast<long>(at - line_start_) + 1;
 }
 
-void CsvStreamReader::set_error(CsvRowView& row, long line, long column, std::string message) {
-  if (!row.error.empty()) return;
-  row.error = std::move(message);
-  row.error_line = line;
-  row.error_column = column;
+void CsvStreamReader::set_error(CsvRowView& row, long line, long column,
+                                std::string message) const {
+  if (!row.error.ok()) return;
+  row.error = Status::at(input_.name(), line, column, std::move(message));
 }
 
 // A row over the most a row may hold is an error: at the quote that
 // opened the field it is in, when that is quoted (a quote left open reads
 // the rest of the input as one field), or at the row's start.
 void CsvStreamReader::check_size(CsvRowView& row) {
-  if (!row.error.empty() || dropped_ + pos_ - row_start_ <= ROW_BYTES_MOST) return;
+  if (!row.error.ok() || dropped_ + pos_ - row_start_ <= ROW_BYTES_MOST) return;
   const std::string most = std::to_string(ROW_BYTES_MOST);
   if (step_ == Step::quoted) {
     set_error(row, open_line_, open_column_,

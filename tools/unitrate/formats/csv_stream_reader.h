@@ -4,39 +4,33 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "io/input_file.h"
+#include "tool_error.h"
 
 namespace unitrate::tool {
 
 // One row of a CSV input, as views that stay valid until the next row is
 // read. `columns[i]` is where field i begins (bytes from 1) on line
-// `lines[i]`. A row that breaks the CSV rules has `error` set, with its
-// place (its fields are then not all there); the reader then goes on
-// after the row's line.
+// `lines[i]`. A row that breaks the CSV rules has an `error` at its place
+// (its fields are then not all there); the reader then goes on after the
+// row's line.
 struct CsvRowView {
   long line = 0;
   std::vector<std::string_view> fields;
   std::vector<long> lines;
   std::vector<long> columns;
-  std::string error;
-  long error_line = 0;
-  long error_column = 0;
+  Status error;
 };
 
-// A row of a table whose fields do not match its header row's, with the
-// place to name: the first field beyond the header's, or the row's last
-// when it has too few. The same wording for every table the tool reads.
-struct CsvRowProblem {
-  long line = 0;
-  long column = 0;
-  std::string message;
-};
-std::optional<CsvRowProblem> row_width_problem(const CsvRowView& row, std::size_t header_width);
+// The error of a row of the table `file` whose fields do not match its
+// header row's, at the first field beyond the header's, or the row's last
+// when it has too few; ok when they match. The same wording for every
+// table the tool reads.
+Status row_width_problem(const CsvRowView& row, std::size_t header_width, std::string_view file);
 
 // Reads CSV (RFC 4180: CRLF or LF, or CR alone when no line feed comes in
 // the first 64 KiB; quoted fields with doubled quotes and line breaks, a
@@ -82,7 +76,7 @@ class CsvStreamReader {
   static void rebase_fields(CsvRowView& row, const char* before, std::size_t size,
                             const char* after);
   std::size_t line_break_at(std::string_view data, std::size_t i) const;
-  static void set_error(CsvRowView& row, long line, long column, std::string message);
+  void set_error(CsvRowView& row, long line, long column, std::string message) const;
   void check_size(CsvRowView& row);
   void drop_scanned();
   void reset_row();

@@ -3,16 +3,15 @@
 #include <cstdio>
 
 #include "io/progress_line.h"
-#include "tool_error.h"
 
 namespace unitrate::tool {
 
-void InputErrors::add(const std::string& message) {
+void InputErrors::add(const Status& error) {
   progress_.finish();
-  std::fprintf(out_, "unitrate: %s\n", message.c_str());
+  std::fprintf(out_, "unitrate: %s\n", error.text().c_str());
   if (++count_ >= max_errors_) {
-    fail(file_ + ": stopping after " + std::to_string(count_) + " errors (--max-errors " +
-         std::to_string(max_errors_) + ")");
+    fail(Status::in_file(file_, "stopping after " + std::to_string(count_) +
+                                    " errors (--max-errors " + std::to_string(max_errors_) + ")"));
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tool_error.h"
+
 namespace unitrate::tool {
 
 class ProgressLine;
@@ -17,7 +19,7 @@ class InputErrors {
   InputErrors(std::string file, long max_errors, ProgressLine& progress, std::FILE* out = stderr)
       : file_(std::move(file)), max_errors_(max_errors), progress_(progress), out_(out) {}
 
-  void add(const std::string& message);
+  void add(const Status& error);
   // A warning, a line of its own that is not counted as an error.
   void warn(const std::string& message);
   long count() const { return count_; }

@@ -9,8 +9,8 @@
 namespace unitrate::tool {
 
 // Reads the tokens of one line of JSON Lines from left to right. Every
-// failure is a ToolError at its place in `file` (line, and column in
-// bytes from 1).
+// failure is thrown, a ToolError at its place in `file` (line, and column
+// in bytes from 1).
 class JsonScanner {
  public:
   // `line` holds no line feed.

@@ -134,7 +134,7 @@ std::string format_value(const float& value) {
   return {text, write_value(text, value)};
 }
 
-std::variant<float, NumberError> parse_value(std::string_view text) {
+Result<float> parse_value(std::string_view text) {
   if (text == "inf") return from_bits(0x7f800000U);
   if (text == "-inf") return from_bits(0xff800000U);
   if (text == "nan") return from_bits(QUIET_NAN_BITS);
@@ -145,8 +145,8 @@ std::variant<float, NumberError> parse_value(std::string_view text) {
     const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
     if (hex.size() != 8 || error != std::errc() || end != hex.data() + hex.size() ||
         !is_nan_pattern(bits)) {
-      return NumberError{json_quoted(text) +
-                         " is not a NaN bit pattern (nan:0x and eight hex digits)"};
+      return Status::error(json_quoted(text) +
+                           " is not a NaN bit pattern (nan:0x and eight hex digits)");
     }
     return from_bits(bits);
   }
@@ -166,10 +166,10 @@ std::variant<float, NumberError> parse_value(std::string_view text) {
   if (error == std::errc::result_out_of_range && end == last) {
     // Nearer to zero than to the smallest subnormal: zero, its sign kept.
     if (is_below_float_range(decimal)) return from_bits(first == 1 ? 0x80000000U : 0U);
-    return NumberError{json_quoted(text) + " does not fit a float"};
+    return Status::error(json_quoted(text) + " does not fit a float");
   }
   if (error != std::errc() || end != last) {
-    return NumberError{json_quoted(text) + " is not a number"};
+    return Status::error(json_quoted(text) + " is not a number");
   }
   return value;
 }
@@ -184,7 +184,7 @@ std::optional<std::int32_t> parse_plain_int32(std::string_view text) {
   return value;
 }
 
-std::variant<std::int32_t, NumberError> parse_int32(std::string_view text) {
+Result<std::int32_t> parse_int32(std::string_view text) {
   if (const auto value = parse_plain_int32(text)) return *value;
   // A leading '+', as spreadsheets write it, before digits only.
   const std::string_view digits =
@@ -197,10 +197,10 @@ std::variant<std::int32_t, NumberError> parse_int32(std::string_view text) {
       starts_like_integer ? std::from_chars(digits.data(), last, value)
                           : std::from_chars_result{digits.data(), std::errc::invalid_argument};
   if (error == std::errc::result_out_of_range && end == last) {
-    return NumberError{json_quoted(text) + " does not fit an int32"};
+    return Status::error(json_quoted(text) + " does not fit an int32");
   }
   if (error != std::errc() || end != last) {
-    return NumberError{json_quoted(text) + " is not an integer"};
+    return Status::error(json_quoted(text) + " is not an integer");
   }
   return value;
 }

@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "tool_error.h"
 
 namespace unitrate::tool {
 
@@ -30,15 +31,12 @@ char* write_value(char* at, const float& value);
 // Reads a real in any of the forms above, or any decimal number (with an
 // optional sign, '+' too, and exponent): rounded to the nearest float, so
 // that one nearer to zero than to the smallest subnormal is zero, its
-// sign kept; only one beyond the largest float is an error. The error
-// holds a message.
-struct NumberError {
-  std::string message;
-};
-std::variant<float, NumberError> parse_value(std::string_view text);
+// sign kept; only one beyond the largest float is an error, whose
+// message says what the text is not (the caller names the place).
+Result<float> parse_value(std::string_view text);
 
 // Reads a decimal int32 (an optional '-' or '+' and digits).
-std::variant<std::int32_t, NumberError> parse_int32(std::string_view text);
+Result<std::int32_t> parse_int32(std::string_view text);
 // The usual integer, one to nine digits and nothing else (which cannot
 // overflow), without the general parser; nothing for any other text.
 std::optional<std::int32_t> parse_plain_int32(std::string_view text);

@@ -62,10 +62,6 @@ void expect_text(JsonScanner& scanner, std::string_view text) {
   }
 }
 
-std::string place(std::string_view file, long line, long column) {
-  return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
-}
-
 }  // namespace
 
 RateTableReader::RateTableReader(InputFile& input, TableFormat format, InputErrors& errors,
@@ -98,7 +94,7 @@ void RateTableReader::read_header_comment(long line, std::string_view text) {
     if (!scanner.at_end()) scanner.error("text after the unit system");
     header_ = std::move(header);
   } catch (const ToolError& error) {
-    errors_.add(error.message);
+    errors_.add(error.status);
   }
 }
 
@@ -133,24 +129,28 @@ bool RateTableReader::check_status(const InputCell* cell, const RateFileRecord& 
   if (cell == nullptr || cell->source == CellSource::json_null) return true;
   const std::string_view text = trim_blanks(cell->text);
   if (text.empty() && cell->source == CellSource::csv_field) return true;
-  const auto given = parse_int32(text);
-  if (const auto* error = std::get_if<NumberError>(&given)) {
-    report_at(cell->line, cell->column, std::string(STATUS_COLUMN) + ": " + error->message);
+  const Result<std::int32_t> given = parse_int32(text);
+  if (!given.ok()) {
+    report_at(cell->line, cell->column,
+              std::string(STATUS_COLUMN) + ": " + given.status().message());
     return false;
   }
   const std::int32_t status = status_of_results(record.result_text, !record.result_code.empty(),
                                                 record.value1, record.value2);
-  if (std::get<std::int32_t>(given) == status) return true;
+  if (*given == status) return true;
   if (++status_disagreements_ <= STATUS_WARNINGS_MOST) {
-    errors_.warn(place(input_.name(), cell->line, cell->column) + "warning: status " +
-                 std::string(text) + " differs from " + std::to_string(status) +
-                 ", what the other fields give; the file takes " + std::to_string(status));
+    errors_.warn(Status::at(input_.name(), cell->line, cell->column,
+                            "warning: status " + std::string(text) + " differs from " +
+                                std::to_string(status) +
+                                ", what the other fields give; the file takes " +
+                                std::to_string(status))
+                     .text());
   }
   return true;
 }
 
 void RateTableReader::report_at(long line, long column, const std::string& message) {
-  errors_.add(place(input_.name(), line, column) + message);
+  errors_.add(Status::at(input_.name(), line, column, message));
 }
 
 bool RateTableReader::next(RateFileRecord& record) {
@@ -164,8 +164,8 @@ bool RateTableReader::read_csv_header() {
     return false;
   }
   empty_ = false;
-  if (!row_.error.empty()) {
-    report_at(row_.error_line, row_.error_column, row_.error);
+  if (!row_.error.ok()) {
+    errors_.add(row_.error);
     return false;
   }
   std::array<bool, COLUMN_COUNT> named{};
@@ -220,13 +220,14 @@ bool RateTableReader::next_csv(RateFileRecord& record) {
   const std::string_view file = input_.name();
   while (csv_.next(row_)) {
     ++rows_;
-    if (!row_.error.empty()) {
-      report_at(row_.error_line, row_.error_column, row_.error);
+    if (!row_.error.ok()) {
+      errors_.add(row_.error);
       continue;
     }
     if (is_blank_row(row_)) continue;
-    if (const auto problem = row_width_problem(row_, column_of_field_.size())) {
-      report_at(problem->line, problem->column, problem->message);
+    if (const Status problem = row_width_problem(row_, column_of_field_.size(), file);
+        !problem.ok()) {
+      errors_.add(problem);
       continue;
     }
     RowCells cells{};
@@ -252,7 +253,7 @@ bool RateTableReader::next_csv(RateFileRecord& record) {
       }
     }
     if (build_record_reporting(cells, row_.line, file, record,
-                               [&](const std::string& message) { errors_.add(message); }) &&
+                               [&](const Status& error) { errors_.add(error); }) &&
         check_status(status, record) && usable) {
       return true;
     }
@@ -265,18 +266,19 @@ bool RateTableReader::next_json(RateFileRecord& record) {
   std::string_view line;
   while (json_lines_.next(line)) {
     bool is_object = false;
-    std::string error;
+    Status error;
     if (json_lines_.too_long()) {
-      error = place(file, json_lines_.line(), 1) + "line is longer than " +
-              std::to_string(ROW_BYTES_MOST) + " bytes, the most a row may hold";
+      error = Status::at(file, json_lines_.line(), 1,
+                         "line is longer than " + std::to_string(ROW_BYTES_MOST) +
+                             " bytes, the most a row may hold");
     } else {
       try {
         is_object = read_json_object_line(line, json_lines_.line(), file, object_);
       } catch (const ToolError& e) {
-        error = e.message;
+        error = e.status;
       }
     }
-    if (!error.empty()) {
+    if (!error.ok()) {
       empty_ = false;
       ++rows_;
       json_first_object_ = false;
@@ -326,9 +328,8 @@ bool RateTableReader::next_json(RateFileRecord& record) {
       }
       cells[*column] = &member.value;
     }
-    const bool whole =
-        build_record_reporting(cells, object_.line, file, record,
-                               [&](const std::string& message) { errors_.add(message); });
+    const bool whole = build_record_reporting(cells, object_.line, file, record,
+                                              [&](const Status& error) { errors_.add(error); });
     if (whole && check_status(status, record) && usable) return true;
   }
   return false;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,9 +26,9 @@ InputFile::InputFile(const std::string& name, const std::string& display_name)
       const std::string reason = errno_text();
       // Windows refuses to open a directory at all.
       if (file_kind(name) == FileKind::directory) {
-        fail(name_ + ": is a directory, not a file");
+        fail(Status::in_file(name_, "is a directory, not a file"));
       }
-      fail(name_ + ": cannot open: " + reason);
+      fail(Status::in_file(name_, "cannot open: " + reason));
     }
   }
   if (!display_name.empty()) name_ = display_name;
@@ -37,7 +36,7 @@ InputFile::InputFile(const std::string& name, const std::string& display_name)
   if (::fstat(fd_, &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
       if (owned_) ::close(fd_);
-      fail(name_ + ": is a directory, not a file");
+      fail(Status::in_file(name_, "is a directory, not a file"));
     }
     identity_.known = file_number_of(fd_, identity_.device, identity_.inode);
     if (S_ISREG(status.st_mode)) size_hint_ = static_cast<std::uint64_t>(status.st_size);
@@ -66,7 +65,7 @@ bool InputFile::read_more() {
   for (;;) {
     const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) fail(name_ + ": cannot read: " + errno_text());
+    if (got < 0) fail(Status::in_file(name_, "cannot read: " + errno_text()));
     if (got == 0) {
       at_end_ = true;
       return false;

@@ -39,7 +39,7 @@ std::string resolve_links(std::string path) {
     const fs::path next(target);
     path = next.is_absolute() ? target : (fs::path(path).parent_path() / next).string();
   }
-  fail(path + ": too many levels of symbolic links");
+  fail(Status::in_file(path, "too many levels of symbolic links"));
 #endif
 }
 
@@ -109,25 +109,27 @@ void refuse_output_over_input(const std::string& output, const std::string& inpu
                               std::string_view command) {
   const FileIdentity input_identity = input_identity_of(input);
   if (input_identity.known && output_identity(output) == input_identity) {
-    fail(output + ": is the input " + (input == "-" ? std::string(STDIN_NAME) : input) +
-         " itself; " + std::string(command) + " would destroy it (write to another file)");
+    fail(Status::in_file(
+        output, "is the input " + (input == "-" ? std::string(STDIN_NAME) : input) + " itself; " +
+                    std::string(command) + " would destroy it (write to another file)"));
   }
 }
 
 OutputFile::OutputFile(const std::string& path, bool quiet) : path_(path) {
   if (path == "-") {
     if (::isatty(STDOUT_FILENO) == 1) {
-      fail("-: standard output is a terminal; redirect it, or name a file with -o");
+      fail(Status::in_file(path,
+                           "standard output is a terminal; redirect it, or name a file with -o"));
     }
     fd_ = STDOUT_FILENO;
     owned_ = false;
     return;
   }
   const FileKind kind = file_kind(path);
-  if (kind == FileKind::directory) fail(path + ": is a directory, not a file");
+  if (kind == FileKind::directory) fail(Status::in_file(path, "is a directory, not a file"));
   if (kind == FileKind::other) {
     fd_ = open_path(path, write_only_open_flags());
-    if (fd_ < 0) fail(path + ": cannot open for writing: " + errno_text());
+    if (fd_ < 0) fail(Status::in_file(path, "cannot open for writing: " + errno_text()));
     return;
   }
 
@@ -149,15 +151,15 @@ OutputFile::OutputFile(const std::string& path, bool quiet) : path_(path) {
   // Known to the signal handler from the moment it exists.
   fd_ = create_remembered_temporary_file(temporary_);
   if (fd_ < 0) {
-    const std::string reason = error_text(last_system_error());
+    const Status reason = last_system_error();
     temporary_.clear();
-    fail(path + ": cannot create a temporary file beside it: " + reason);
+    fail(Status::in_file(path, "cannot create a temporary file beside it: " + reason.message()));
   }
   // The owner first: a change of owner clears the set-user-ID and
   // set-group-ID bits, which the mode then puts back.
   if (kind == FileKind::regular) copy_owner(fd_, target_);
-  if (const std::error_code error = set_file_mode(fd_, mode_for(target_))) {
-    fail_write(error_text(error));
+  if (const Status error = set_file_mode(fd_, mode_for(target_)); !error.ok()) {
+    fail_write(error.message());
   }
 }
 
@@ -176,8 +178,8 @@ void OutputFile::discard() {
 void OutputFile::fail_write(const std::string& reason) {
   const bool replacing = !temporary_.empty();
   discard();
-  fail(path_ + ": cannot write: " + reason +
-       (replacing ? "; " + path_ + " is left as it was" : ""));
+  fail(Status::in_file(
+      path_, "cannot write: " + reason + (replacing ? "; " + path_ + " is left as it was" : "")));
 }
 
 void OutputFile::write(std::string_view bytes) {
@@ -195,19 +197,19 @@ void OutputFile::commit() {
   if (temporary_.empty()) {
     if (owned_ && ::close(fd_) != 0) {
       fd_ = -1;
-      fail(path_ + ": cannot write: " + errno_text());
+      fail(Status::in_file(path_, "cannot write: " + errno_text()));
     }
     fd_ = -1;
     return;
   }
-  if (const std::error_code error = sync_file(fd_)) fail_write(error_text(error));
+  if (const Status error = sync_file(fd_); !error.ok()) fail_write(error.message());
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) fail_write(errno_text());
-  if (const std::error_code error = rename_replacing(temporary_, target_)) {
-    const std::string reason = error_text(error);
+  if (const Status error = rename_replacing(temporary_, target_); !error.ok()) {
     discard();
-    fail(path_ + ": cannot replace: " + reason + "; " + path_ + " is left as it was");
+    fail(Status::in_file(
+        path_, "cannot replace: " + error.message() + "; " + path_ + " is left as it was"));
   }
   forget_temporary_file();
   temporary_.clear();

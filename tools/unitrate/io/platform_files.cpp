@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 #if defined(_WIN32)
 #  include <fcntl.h>
@@ -23,23 +24,25 @@ namespace unitrate::tool {
 
 namespace {
 
-std::error_code errno_error() { return {errno, std::generic_category()}; }
+// An error code as the tool's error: the reason in strerror's words where
+// it has such words.
+Status status_of(const std::error_code& error) {
+  return Status::error(error.default_error_condition().message());
+}
+
+Status errno_error() { return status_of({errno, std::generic_category()}); }
 
 }  // namespace
-
-std::string error_text(const std::error_code& error) {
-  return error.default_error_condition().message();
-}
 
 #if defined(_WIN32)
 
 namespace {
 
-std::error_code windows_error(DWORD code) {
-  return {static_cast<int>(code), std::system_category()};
+Status windows_error(DWORD code) {
+  return status_of({static_cast<int>(code), std::system_category()});
 }
 
-std::error_code last_windows_error() { return windows_error(GetLastError()); }
+Status last_windows_error() { return windows_error(GetLastError()); }
 
 constexpr DWORD READ_ONLY = FILE_ATTRIBUTE_READONLY;
 
@@ -216,7 +219,7 @@ bool file_number_of(const std::string& path, std::uint64_t& device, std::uint64_
   return found;
 }
 
-std::error_code set_file_mode(int fd, unsigned mode) {
+Status set_file_mode(int fd, unsigned mode) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   FILE_BASIC_INFO info{};
   if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) {
@@ -264,9 +267,9 @@ bool remove_if_abandoned(const std::string& path, long quiet_seconds) {
   return removed;
 }
 
-std::error_code sync_file(int fd) { return _commit(fd) == 0 ? std::error_code{} : errno_error(); }
+Status sync_file(int fd) { return _commit(fd) == 0 ? Status() : errno_error(); }
 
-std::error_code rename_replacing(const std::string& from, const std::string& to) {
+Status rename_replacing(const std::string& from, const std::string& to) {
   const std::wstring source = wide_name(from);
   const std::wstring target = wide_name(to);
   constexpr DWORD FLAGS = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
@@ -284,21 +287,21 @@ std::error_code rename_replacing(const std::string& from, const std::string& to)
     return windows_error(error);
   }
   if (MoveFileExW(source.c_str(), target.c_str(), FLAGS)) return {};
-  const std::error_code retry_error = last_windows_error();
+  const Status retry_error = last_windows_error();
   SetFileAttributesW(target.c_str(), attributes);
   return retry_error;
 }
 
-std::error_code remove_file(const std::string& path) {
+Status remove_file(const std::string& path) {
   const std::wstring name = wide_name(path);
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & READ_ONLY) != 0) {
     SetFileAttributesW(name.c_str(), attributes & ~READ_ONLY);
   }
-  return DeleteFileW(name.c_str()) ? std::error_code{} : last_windows_error();
+  return DeleteFileW(name.c_str()) ? Status() : last_windows_error();
 }
 
-std::error_code last_system_error() { return last_windows_error(); }
+Status last_system_error() { return last_windows_error(); }
 
 #else
 
@@ -358,8 +361,8 @@ bool file_number_of(const std::string& path, std::uint64_t& device, std::uint64_
   return true;
 }
 
-std::error_code set_file_mode(int fd, unsigned mode) {
-  return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? std::error_code{} : errno_error();
+Status set_file_mode(int fd, unsigned mode) {
+  return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? Status() : errno_error();
 }
 
 void copy_owner(int fd, const std::string& path) {
@@ -393,17 +396,17 @@ bool remove_if_abandoned(const std::string& path, long quiet_seconds) {
   return removed;
 }
 
-std::error_code sync_file(int fd) { return ::fsync(fd) == 0 ? std::error_code{} : errno_error(); }
+Status sync_file(int fd) { return ::fsync(fd) == 0 ? Status() : errno_error(); }
 
-std::error_code rename_replacing(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0 ? std::error_code{} : errno_error();
+Status rename_replacing(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? Status() : errno_error();
 }
 
-std::error_code remove_file(const std::string& path) {
-  return ::unlink(path.c_str()) == 0 ? std::error_code{} : errno_error();
+Status remove_file(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? Status() : errno_error();
 }
 
-std::error_code last_system_error() { return errno_error(); }
+Status last_system_error() { return errno_error(); }
 
 #endif
 

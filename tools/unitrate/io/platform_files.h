@@ -3,11 +3,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "tool_error.h"
+
 // The few file operations whose form differs between POSIX systems and
-// Windows. Each returns what went wrong, or an empty error code.
+// Windows. Those that can fail return ok, or an error whose message is
+// the system's reason, in the words of strerror where there are such
+// words (Windows codes are mapped to them), else the system's own; the
+// caller says what could not be done to which file.
 namespace unitrate::tool {
 
 // Paths and arguments. On Windows the tool reads its command line as
@@ -72,7 +76,7 @@ bool file_number_of(const std::string& path, std::uint64_t& device, std::uint64_
 // Gives the open file `fd` the permission bits `mode` (fchmod). Windows
 // has one of them, the read-only attribute, set when the owner may not
 // write.
-std::error_code set_file_mode(int fd, unsigned mode);
+Status set_file_mode(int fd, unsigned mode);
 
 // Gives the open file `fd` the owner and group of the file at `path`, as
 // far as the process may: both (root, or the owner itself), else the group
@@ -93,23 +97,19 @@ bool may_write_to(const std::string& path);
 bool remove_if_abandoned(const std::string& path, long quiet_seconds);
 
 // Writes the file's data through to the disk (fsync; _commit on Windows).
-std::error_code sync_file(int fd);
+Status sync_file(int fd);
 
 // Renames `from` to `to`, replacing the file there, if any, in one step
 // (rename). On Windows the C runtime's rename refuses an existing target:
 // MoveFileEx replaces it instead, a read-only one too, as rename does.
-std::error_code rename_replacing(const std::string& from, const std::string& to);
+Status rename_replacing(const std::string& from, const std::string& to);
 
 // Removes the file at `path`, a read-only one too (unlink).
-std::error_code remove_file(const std::string& path);
+Status remove_file(const std::string& path);
 
 // Why the operating system's last call failed: errno, or on Windows
 // GetLastError, which the system's own calls (CreateFile and the like)
 // set where the C runtime sets errno.
-std::error_code last_system_error();
-
-// The text of an error, in the words of strerror where there are such
-// words (Windows codes are mapped to them), else the system's own.
-std::string error_text(const std::error_code& error);
+Status last_system_error();
 
 }  // namespace unitrate::tool

@@ -8,6 +8,7 @@
 #include "formats/input_cell.h"
 #include "ratefile/rate_file_writer.h"
 #include "records/record_columns.h"
+#include "tool_error.h"
 
 namespace unitrate::tool {
 
@@ -25,12 +26,12 @@ using RowCells = std::array<const InputCell*, COLUMN_COUNT>;
 //   null is absent (-999.0).
 RateFileRecord build_record(const RowCells& cells, long row_line, std::string_view file);
 
-// The same, going on past a bad cell: each bad cell's message (as the
-// error above would give it) goes to `report`, and the result says
-// whether the record is whole.
+// The same, going on past a bad cell: each bad cell's error (as the one
+// above) goes to `report`, and the result says whether the record is
+// whole.
 bool build_record_reporting(const RowCells& cells, long row_line, std::string_view file,
                             RateFileRecord& record,
-                            const std::function<void(const std::string&)>& report);
+                            const std::function<void(const Status&)>& report);
 
 // A header text (tag or unit system) that fits its 4-byte field with a
 // NUL, trimmed; fails naming `option`.
