@@ -23,15 +23,15 @@ class Status {
   // An error about no file in particular (a wrong command line), or the
   // reason a system call gave ("Permission denied") for the caller to
   // put in its own words. `message` is not empty.
-  static Status error(std::string message) { return Status({}, 0, 0, std::move(message)); }
+  static Status error(std::string message) { return {{}, 0, 0, std::move(message)}; }
   // An error about the file `file` as a whole: it cannot be opened, read
   // or written, or it is not what a command takes.
   static Status in_file(std::string_view file, std::string message) {
-    return Status(file, 0, 0, std::move(message));
+    return {file, 0, 0, std::move(message)};
   }
   // An error at a place in `file`.
   static Status at(std::string_view file, long line, long column, std::string message) {
-    return Status(file, line, column, std::move(message));
+    return {file, line, column, std::move(message)};
   }
 
   bool ok() const { return message_.empty(); }

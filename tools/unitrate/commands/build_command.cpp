@@ -28,19 +28,20 @@ constexpr std::size_t FLUSH_SIZE = std::size_t{256} * 1024;
 std::string header_field_text(const std::optional<std::string>& option,
                               const std::optional<std::string>& table, std::string_view option_name,
                               std::string_view key, std::string_view file, long line) {
-  const std::string where = std::string(file) + ":" + std::to_string(line) + ":1";
   if (option && table) {
     std::string given = header_text(*option, option_name);
     if (given != trim_blanks(*table)) {
-      fail(where + ": the table's " + std::string(key) + " is " + json_quoted(*table) + ", " +
-           std::string(option_name) + " says " + json_quoted(given) +
-           ": leave the option out to keep the table's, or remove the table's header line "
-           "to write another");
+      fail_at(file, line, 1,
+              "the table's " + std::string(key) + " is " + json_quoted(*table) + ", " +
+                  std::string(option_name) + " says " + json_quoted(given) +
+                  ": leave the option out to keep the table's, or remove the table's header "
+                  "line to write another");
     }
     return given;
   }
   if (option) return header_text(*option, option_name);
-  return header_text(*table, where + ": " + std::string(key));
+  // The table's text is named by its place, as a cell is.
+  return header_text(*table, Status::at(file, line, 1, std::string(key)).text());
 }
 
 RateFileHeader header_of(const BuildOptions& options, const RateTableReader& table,
@@ -51,8 +52,8 @@ RateFileHeader header_of(const BuildOptions& options, const RateTableReader& tab
   const std::optional<std::string>& table_units = named ? named->units : no_text;
   const long line = named ? named->line : 1;
   if (!options.tag && !table_tag) {
-    fail(std::string(file) +
-         ": no dataset tag: the table has no header line naming one (give --tag)");
+    fail(Status::in_file(file,
+                         "no dataset tag: the table has no header line naming one (give --tag)"));
   }
   RateFileHeader header;
   header.dataset_tag =
@@ -124,7 +125,7 @@ int run_build(const BuildOptions& options) {
   }
   if (errors.count() > 0) return 2;  // the output is discarded, the target left as it was
   if (format == TableFormat::json && table.empty()) {
-    fail(input.name() + ": the table is empty: no header line and no records");
+    fail(Status::in_file(input.name(), "the table is empty: no header line and no records"));
   }
   if (records == 0) {
     errors.warn(input.name() + ": warning: the table has no records; " +

@@ -50,7 +50,7 @@ void load_for_diff(const std::string& input, bool quiet, LoadedFile& file) {
   const std::string& name = reader.name();
   file.name = name;
   const unsigned char* header = reader.header();
-  if (header == nullptr) fail(name + ": the file ends before its 8-byte header");
+  if (header == nullptr) fail(Status::in_file(name, "the file ends before its 8-byte header"));
   file.tag = read_fixed_text(header, header_field::dataset_tag);
   file.unit = read_fixed_text(header, header_field::unit_system);
   const int metric = file.unit == METRIC_UNIT_SYSTEM ? 1 : 0;
@@ -67,7 +67,8 @@ void load_for_diff(const std::string& input, bool quiet, LoadedFile& file) {
         static_cast<std::uint64_t>(record_offset(reader.record_count())) + reader.fragment_size();
   }
   if (loaded != 1 && loaded != 0) {
-    fail(name + ": the file could not be loaded (result " + std::to_string(loaded) + ")");
+    fail(Status::in_file(name,
+                         "the file could not be loaded (result " + std::to_string(loaded) + ")"));
   }
   const std::uint64_t fragment = (size - HEADER_SIZE) % RECORD_SIZE;
   if (fragment == 0 || quiet) return;

@@ -19,7 +19,7 @@ int run_dump(const DumpOptions& options) {
   refuse_output_over_input(options.output, options.input, "dump");
   RateFileReader reader(options.input);
   const unsigned char* header_bytes = reader.header();
-  if (header_bytes == nullptr) fail(reader.name() + ": " + short_header_message() + "0");
+  if (header_bytes == nullptr) fail(Status::in_file(reader.name(), short_header_message() + "0"));
   const std::string_view tag = read_fixed_text(header_bytes, header_field::dataset_tag);
   const std::string_view unit = read_fixed_text(header_bytes, header_field::unit_system);
   const bool csv = options.format == TableFormat::csv;
@@ -54,8 +54,9 @@ int run_dump(const DumpOptions& options) {
   output.finish();
 
   if (const std::size_t fragment = reader.fragment_size(); fragment > 0) {
-    fail(reader.name() + ": byte " + std::to_string(record_offset(reader.record_count())) + ": " +
-         fragment_message(fragment));
+    fail(Status::in_file(reader.name(), "byte " +
+                                            std::to_string(record_offset(reader.record_count())) +
+                                            ": " + fragment_message(fragment)));
   }
   return 0;
 }

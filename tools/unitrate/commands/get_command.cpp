@@ -40,7 +40,7 @@ int run_get(const GetOptions& options) {
   if (load.result != UNITRATE_LOAD_OK) {
     // A host would see this result; the tool says why, on standard error.
     const std::string outcome = load_outcome_text(load, options.metric);
-    fail(load.name + ": " + load_line + ": " + outcome);
+    fail(Status::in_file(load.name, load_line + ": " + outcome));
   }
   Query query;
   query.category = options.category;

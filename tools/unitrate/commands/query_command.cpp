@@ -472,8 +472,9 @@ int run_query(const QueryOptions& options) {
   if (!load.open_error.ok()) fail(load.open_error);
   if (!load.read_error.ok()) fail(load.read_error);
   if (load.result != UNITRATE_LOAD_OK) {
-    fail(load.name + ": " + load_call_text(options.tag, options.metric, options.mode, load.result) +
-         ": " + load_outcome_text(load, options.metric));
+    fail(Status::in_file(
+        load.name, load_call_text(options.tag, options.metric, options.mode, load.result) + ": " +
+                       load_outcome_text(load, options.metric)));
   }
   std::unique_ptr<LookupExplainer> explainer;
   if (options.explain) explainer = std::make_unique<LookupExplainer>(*load.store);

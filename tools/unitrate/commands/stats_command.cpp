@@ -95,7 +95,8 @@ FileCounts count_file(const StatsOptions& options) {
   RateFileReader reader(options.input);
   const unsigned char* header = reader.header();
   if (header == nullptr) {
-    fail(reader.name() + ": the file ends before its 8-byte header (a load returns 0)");
+    fail(Status::in_file(reader.name(),
+                         "the file ends before its 8-byte header (a load returns 0)"));
   }
   FileCounts counts;
   counts.name = reader.name();
