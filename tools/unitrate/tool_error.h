@@ -22,7 +22,7 @@ class Status {
   Status() = default;
   // An error about no file in particular (a wrong command line), or the
   // reason a system call gave ("Permission denied") for the caller to
-  // put in its own words. `message` is not empty.
+  // put in its own words.
   static Status error(std::string message) { return {{}, 0, 0, std::move(message)}; }
   // An error about the file `file` as a whole: it cannot be opened, read
   // or written, or it is not what a command takes.
@@ -34,7 +34,7 @@ class Status {
     return {file, line, column, std::move(message)};
   }
 
-  bool ok() const { return message_.empty(); }
+  bool ok() const { return !failed_; }
   // What went wrong, without the place.
   const std::string& message() const { return message_; }
   // The file it is about (empty if none), and the place in it (line 0 if
@@ -48,8 +48,9 @@ class Status {
 
  private:
   Status(std::string_view file, long line, long column, std::string message)
-      : message_(std::move(message)), file_(file), line_(line), column_(column) {}
+      : failed_(true), message_(std::move(message)), file_(file), line_(line), column_(column) {}
 
+  bool failed_ = false;
   std::string message_;
   std::string file_;
   long line_ = 0;

@@ -46,6 +46,8 @@ TEST(ToolStatus, TextPutsThePlaceBeforeTheMessage) {
     EXPECT_EQ(tool_error_of([&] { fail(c.status); }), c.text);
   }
   EXPECT_TRUE(Status().ok());
+  // An error without words (a system may give none) is an error still.
+  EXPECT_FALSE(Status::error("").ok());
   EXPECT_EQ(Status::at("t.csv", 3, 9, "x").message(), "x");
 }
 
