@@ -32,7 +32,7 @@ _unitrate_options_of() {
     get) echo '-h --help -q --quiet --dir= --tag= --metric= --mode= --format= --explain' ;;
     stats) echo '-h --help -q --quiet --format= -o= --output=' ;;
     diff) echo '-h --help -q --quiet --format= --records --summary --by-subcategory --top= -o= --output=' ;;
-    query) echo '-h --help -q --quiet --tag= --metric= --mode= --from= --format= --key= --explain -o= --output=' ;;
+    query) echo '-h --help -q --quiet --tag= --metric= --mode= --from= --delimiter= --format= --key= --explain -o= --output=' ;;
     help) echo '-h --help' ;;
   esac
 }

@@ -214,57 +214,6 @@ TEST(ToolBuild, EmptyTablesAndTablesWithoutRecords) {
   EXPECT_EQ(read_bytes("out.dat").size(), 8U + 153U);
 }
 
-// What spreadsheets export builds the file that the plain table builds:
-// names in another case, columns without a name, rows of blank fields,
-// lines that end in CR alone, '+' before numbers, another separator.
-TEST(ToolBuild, ReadsWhatSpreadsheetsExport) {
-  CurrentScratchDir dir;
-  write_bytes("plain.csv", "category,subcategory,code,value1\n1,2,3,1.5\n4,5,6,\n");
-  ASSERT_EQ(run_tool({"build", "plain.csv", "-o", "plain.dat", "--tag", "T"}).exit_status, 0);
-  const struct {
-    const char* name;
-    std::string table;
-    std::vector<std::string> options;
-  } cases[] = {
-      {"names in another case", "Category,SUBCATEGORY,Code,Value1\n1,2,3,1.5\n4,5,6,\n", {}},
-      {"blank columns and rows",
-       "category,subcategory,code,value1,, \r\n1,2,3,1.5,,\r\n,,,,,\r\n4,5,6,,,\r\n , ,,,,\r\n",
-       {}},
-      {"CR alone", "category,subcategory,code,value1\r1,2,3,1.5\r\r4,5,6,\r", {}},
-      {"plus signs", "category,subcategory,code,value1\n+1,2,3,+1.5\n4,+5,6,\n", {}},
-      {"semicolons", "category;subcategory;code;value1\n1;2;3;1.5\n4;5;6;\n", {"--delimiter", ";"}},
-      {"tabs",
-       "category\tsubcategory\tcode\tvalue1\n1\t2\t3\t1.5\n4\t5\t6\t\n",
-       {"--delimiter", "tab"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    write_bytes("t.csv", c.table);
-    std::vector<std::string> arguments = {"build", "t.csv", "-o", "t.dat", "--tag", "T"};
-    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const ToolRun run = run_tool(arguments);
-    ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(read_bytes("t.dat"), read_bytes("plain.dat"));
-  }
-  const struct {
-    std::string table;
-    std::string message;
-  } refused[] = {
-      {"category;subcategory;code\n1;2;3\n",
-       "t.csv:1:1: unknown column \"category;subcategory;code\" (the header holds ';': a table "
-       "separated by semicolons needs --delimiter ';')"},
-      {"category,subcategory,code,\n1,2,3,x\n",
-       "t.csv:2:7: text in a column that the header row does not name"},
-  };
-  for (const auto& c : refused) {
-    write_bytes("t.csv", c.table);
-    const ToolRun run = run_tool({"build", "t.csv", "-o", "t.dat", "--tag", "T"});
-    EXPECT_EQ(run.exit_status, 2);
-    EXPECT_THAT(lines_of(run.err), ::testing::Contains("unitrate: " + c.message));
-  }
-}
-
 // A file that other software wrote, with NUL and blank padding, inner
 // tabs, control characters and NaN payloads, loads to the same store
 // after a dump and a build: the same fields read back, records in order.

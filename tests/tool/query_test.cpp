@@ -148,6 +148,7 @@ TEST(ToolQuery, JsonLinesInAndOutAndStandardInput) {
       "{\"category\":12,\"code\":4567,\"subcategory\":3,\"selector1\":\"C30\","
       "\"selector2\":\"Slab\",\"selector3\":\"M3\",\"selector4\":\"150MM\"}\n"
       "\n"
+      " \t\r\n"  // blank lines give no row, as blank CSV rows give none
       "{\"subcategory\":3,\"code\":4567,\"category\":12,\"selector1\":\"C40\",\"selector2\":"
       "\"Slab\",\"selector3\":\"M3\",\"selector4\":\"150MM\",\"label1\":\"ignored\"}\n"
       "{\"category\":0,\"code\":1,\"subcategory\":0,\"selector1\":\"Z\",\"selector2\":null}\r\n";
@@ -376,23 +377,29 @@ TEST(ToolQuery, WhatStopsItExitsWithTwo) {
     EXPECT_THAT(lines_of(run.err), ElementsAre(c.error));
   }
 
+  // Every error of the header row, in one pass.
   const struct {
     std::string table;
-    std::string error;
+    std::vector<std::string> errors;
   } headers[] = {
-      {"", "unitrate: h.csv:1:1: no header row naming the columns"},
-      {"category,code\n", "unitrate: h.csv:1:1: no column subcategory"},
+      {"", {"unitrate: h.csv:1:1: no header row naming the columns"}},
+      {"category,code\n", {"unitrate: h.csv:1:1: no column subcategory"}},
       {"category,code,subcategory,selector\n",
-       "unitrate: h.csv:1:27: unknown column \"selector\" (a query has category, code, "
-       "subcategory, selector1..selector4)"},
-      {"category,code,code,subcategory\n", "unitrate: h.csv:1:15: repeated column \"code\""},
+       {"unitrate: h.csv:1:27: unknown column \"selector\" (a query has category, code, "
+        "subcategory, selector1..selector4)"}},
+      {"Category,code,CODE,Selector5\n",
+       {"unitrate: h.csv:1:15: repeated column \"CODE\"",
+        "unitrate: h.csv:1:20: unknown column \"Selector5\" (a query has category, code, "
+        "subcategory, selector1..selector4)",
+        "unitrate: h.csv:1:1: no column subcategory"}},
   };
   for (const auto& h : headers) {
-    SCOPED_TRACE(h.error);
+    SCOPED_TRACE(h.table);
     write_bytes("h.csv", h.table);
     const ToolRun run = run_tool({"query", UNITRATE_FILE_NAME, "h.csv", "--tag", "SMP"});
     EXPECT_EQ(run.exit_status, 2);
-    EXPECT_THAT(lines_of(run.err), ElementsAre(h.error));
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(lines_of(run.err), h.errors);
   }
 }
 

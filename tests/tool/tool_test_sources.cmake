@@ -8,6 +8,7 @@ set(UNITRATE_TOOL_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/check_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/get_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/query_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/csv_tables_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stats_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/diff_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cli_test.cpp

@@ -148,7 +148,7 @@ const CsvErrorCase TABLE_ERRORS[] = {
     {"unknown column", "category,subcategory,code,x\n", "t.csv:1:27: unknown column \"x\""},
     {"repeated column", "code,category,subcategory,code\n", "t.csv:1:27: repeated column \"code\""},
     {"repeated status", "status,category,subcategory,code,status\n",
-     "t.csv:1:34: repeated column status"},
+     "t.csv:1:34: repeated column \"status\""},
     {"missing key column", "category,code\n", "t.csv:1:1: no column subcategory"},
     {"row too short", "category,subcategory,code\n1,2\n",
      "t.csv:2:3: row has 2 fields, the header names 3"},

@@ -27,17 +27,7 @@ Command add_build_command(CLI::App& app) {
       ->add_option("--from,--format", *from,
                    "csv or json: the table's format (default: by its name; csv for -)")
       ->check(one_of({"csv", "json"}));
-  command
-      ->add_option("--delimiter", *delimiter,
-                   "What separates a CSV table's fields: one character (, ; | ...) or tab")
-      ->check([](const std::string& text) -> std::string {
-        if (text == "tab") return {};
-        if (text.size() != 1 || text == "\"" || text == "\r" || text == "\n") {
-          return "the delimiter is one character other than a quote or a line break, or tab";
-        }
-        return {};
-      })
-      ->capture_default_str();
+  add_delimiter_option(command, *delimiter);
   command
       ->add_option("--max-errors", options->max_errors,
                    "Give the table up after this many errors (each is reported)")
@@ -47,7 +37,7 @@ Command add_build_command(CLI::App& app) {
   command->footer(TABLE_NOTES);
   return {command, [options, from, delimiter] {
             if (!from->empty()) options->format = table_format_named(*from);
-            options->delimiter = *delimiter == "tab" ? '\t' : delimiter->front();
+            options->delimiter = delimiter_named(*delimiter);
             return run_build(*options);
           }};
 }

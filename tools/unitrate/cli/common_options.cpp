@@ -74,6 +74,22 @@ void add_metric_option(CLI::App* command, std::optional<int>& metric) {
   command->add_option("--metric", metric, METRIC_HELP)->check(one_of({"0", "1"}));
 }
 
+CLI::Option* add_delimiter_option(CLI::App* command, std::string& text) {
+  return command
+      ->add_option("--delimiter", text,
+                   "What separates a CSV table's fields: one character (, ; | ...) or tab")
+      ->check([](const std::string& given) -> std::string {
+        if (given == "tab") return {};
+        if (given.size() != 1 || given == "\"" || given == "\r" || given == "\n") {
+          return "the delimiter is one character other than a quote or a line break, or tab";
+        }
+        return {};
+      })
+      ->capture_default_str();
+}
+
+char delimiter_named(const std::string& text) { return text == "tab" ? '\t' : text.front(); }
+
 CLI::Option* add_output_option(CLI::App* command, std::string& output, const std::string& what) {
   return command
       ->add_option("-o,--output", output,

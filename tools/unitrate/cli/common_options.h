@@ -27,6 +27,13 @@ void add_quiet_option(CLI::App* command, bool& quiet);
 void add_metric_option(CLI::App* command, int& metric);
 void add_metric_option(CLI::App* command, std::optional<int>& metric);
 
+// --delimiter, what separates a CSV table's fields, the same for every
+// command that reads one: one character other than a quote or a line
+// break, or "tab". The text is kept in `text` (its default, ","); the
+// character is delimiter_named(text).
+CLI::Option* add_delimiter_option(CLI::App* command, std::string& text);
+char delimiter_named(const std::string& text);
+
 // -o/--output, `what` it writes, with the same safety for every command:
 // "-" is standard output; a regular file is replaced whole once all of it
 // is written (io/output_file.h), and an empty name is refused.

@@ -11,6 +11,7 @@ Command add_query_command(CLI::App& app) {
   auto options = std::make_shared<QueryOptions>();
   auto from = std::make_shared<std::string>();
   auto format = std::make_shared<std::string>("csv");
+  auto delimiter = std::make_shared<std::string>(",");
   CLI::App* command = app.add_subcommand(
       "query", "Load a rate file once and answer a table of lookups, as the library does");
   command->add_option("file", options->rate_file, "The rate file (any name; - for standard input)")
@@ -34,6 +35,7 @@ Command add_query_command(CLI::App& app) {
       ->add_option("--from", *from,
                    "The query table's format, csv or json (default: by its name; csv for -)")
       ->check(one_of({"csv", "json"}));
+  add_delimiter_option(command, *delimiter);
   command->add_option("--format", *format, "The output's format, csv or json (JSON Lines)")
       ->check(one_of({"csv", "json"}))
       ->capture_default_str();
@@ -52,10 +54,11 @@ Command add_query_command(CLI::App& app) {
       "error; -q leaves it out.\n"
       "Exit status: 0 every row answered, 1 some rows had errors, 2 the load failed or\n"
       "the table cannot be read.");
-  return {command, [options, from, format, queries] {
+  return {command, [options, from, format, delimiter, queries] {
             options->queries_named = queries->count() > 0;
             if (!from->empty()) options->from = table_format_named(*from);
             options->format = table_format_named(*format);
+            options->delimiter = delimiter_named(*delimiter);
             return run_query(*options);
           }};
 }

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "commands/query_summary.h"
 #include "commands/store_load.h"
 #include "explain/lookup_explainer.h"
+#include "formats/csv_header.h"
 #include "formats/csv_stream_reader.h"
 #include "formats/csv_writer.h"
 #include "formats/json_lines_reader.h"
@@ -20,14 +20,13 @@
 #include "io/input_file.h"
 #include "io/output_buffer.h"
 #include "io/output_file.h"
+#include "records/record_columns.h"
 #include "store/trim_blanks.h"
 #include "tool_error.h"
 
 namespace unitrate::tool {
 
 namespace {
-
-constexpr std::size_t NOT_USED = std::numeric_limits<std::size_t>::max();
 
 // Whether a name that is not a query column looks like a mistyped one (a
 // query column in another case, or "selector" with another ending): such
@@ -167,44 +166,49 @@ class QueryRun {
   QuerySummary summary_;
 };
 
-void read_csv_queries(InputFile& input, QueryRun& run, RowErrors& errors) {
-  CsvStreamReader reader(input);
+// A column of a rate table that a query does not use, passed over (each
+// its own number, so that one named twice is found).
+std::optional<std::size_t> rate_column_passed_over(std::string_view name) {
+  if (name == STATUS_COLUMN) return QUERY_COLUMN_COUNT + COLUMN_COUNT;
+  if (!is_ignored_rate_column(name)) return std::nullopt;
+  return QUERY_COLUMN_COUNT + *find_column(name);
+}
+
+// Reads the header row as every CSV table's is (formats/csv_header.h) and
+// answers the rows. False when the header cannot be read (its errors
+// reported), before anything is written.
+bool read_csv_queries(InputFile& input, char delimiter, QueryRun& run, RowErrors& errors) {
+  CsvStreamReader reader(input, delimiter);
   CsvRowView row;
   if (!reader.next(row)) fail_at(input.name(), 1, 1, "no header row naming the columns");
   if (!row.error.ok()) fail(row.error);
-  const std::vector<std::string> header_names(row.fields.begin(), row.fields.end());
+  const ReportError report = [&](const Status& error) { errors.report(error); };
 
-  // The query column of each field; the columns a query does not know,
-  // other than a rate table's, are passed through to the output.
-  std::vector<std::size_t> column_of_field;
-  std::vector<bool> passed_field;
-  std::string passed_names;
-  std::array<bool, QUERY_COLUMN_COUNT> named{};
-  for (std::size_t f = 0; f < row.fields.size(); ++f) {
-    const std::string_view name = trim_blanks(row.fields[f]);
-    const auto column = find_query_column(name);
-    if (!column && looks_like_query_column(name)) {
-      fail_at(input.name(), row.lines[f], row.columns[f],
-              "unknown column " + json_quoted(name) +
-                  " (a query has category, code, subcategory, selector1..selector4)");
-    }
-    passed_field.push_back(!column && !is_ignored_rate_column(name));
-    if (passed_field.back()) {
-      passed_names += ',';
-      append_csv_field(passed_names, name);
-    }
-    if (!column) {
-      column_of_field.push_back(NOT_USED);
-      continue;
-    }
-    if (named[*column]) {
-      fail_at(input.name(), row.lines[f], row.columns[f], "repeated column " + json_quoted(name));
-    }
-    named[*column] = true;
-    column_of_field.push_back(*column);
-  }
+  // The columns a query does not know, other than a rate table's, are
+  // passed through to the output, unless the name looks like a mistyped
+  // query column.
+  CsvHeader header;
+  const auto find = [](std::string_view name) -> std::optional<std::size_t> {
+    if (const auto column = find_query_column(name)) return column;
+    return rate_column_passed_over(name);
+  };
+  const auto judge = [&](std::string_view name, long line, long column) {
+    if (!looks_like_query_column(name)) return true;
+    errors.report(line, column,
+                  "unknown column " + json_quoted(name) +
+                      " (a query has category, code, subcategory, selector1..selector4)");
+    return false;
+  };
+  bool usable = header.read(row, input.name(), delimiter, find, judge, report);
   for (std::size_t c = 0; c < FIRST_SELECTOR_COLUMN; ++c) {
-    if (!named[c]) fail_at(input.name(), row.line, 1, "no column " + std::string(QUERY_COLUMNS[c]));
+    usable = header.require(c, QUERY_COLUMNS[c], report) && usable;
+  }
+  if (!usable) return false;
+  std::string passed_names;
+  for (std::size_t f = 0; f < header.width(); ++f) {
+    if (header.column_of(f) != CsvHeader::UNKNOWN) continue;
+    passed_names += ',';
+    append_csv_field(passed_names, header.name(f));
   }
 
   const std::string_view no_names;
@@ -217,18 +221,16 @@ void read_csv_queries(InputFile& input, QueryRun& run, RowErrors& errors) {
   const auto gather = [&] {
     given = {};
     passed.clear();
-    for (std::size_t f = 0; f < row.fields.size() && f < column_of_field.size(); ++f) {
-      if (column_of_field[f] != NOT_USED) given[column_of_field[f]] = row.fields[f];
-    }
-    for (std::size_t f = 0; f < passed_field.size(); ++f) {
-      if (!passed_field[f]) continue;
+    for (std::size_t f = 0; f < header.width(); ++f) {
+      const std::size_t column = header.column_of(f);
       const std::string_view field = f < row.fields.size() ? row.fields[f] : std::string_view();
+      if (column < QUERY_COLUMN_COUNT) given[column] = field;
+      if (column != CsvHeader::UNKNOWN) continue;
+      passed += ',';
       if (run.csv_output()) {
-        passed += ',';
         append_csv_field(passed, field);
       } else {
-        passed += ',';
-        append_json_string(passed, trim_blanks(header_names[f]));
+        append_json_string(passed, header.name(f));
         passed += ':';
         append_json_string(passed, field);
       }
@@ -243,8 +245,10 @@ void read_csv_queries(InputFile& input, QueryRun& run, RowErrors& errors) {
       run.answer_error(row.line, given, errors.row_message(), passed);
       continue;
     }
+    // A row that holds nothing is passed over, as in every table.
+    if (is_blank_row(row)) continue;
     gather();
-    if (const Status problem = row_width_problem(row, column_of_field.size(), input.name());
+    if (const Status problem = row_width_problem(row, header.width(), input.name());
         !problem.ok()) {
       errors.report(problem);
       run.answer_error(row.line, given, errors.row_message(), passed);
@@ -252,10 +256,10 @@ void read_csv_queries(InputFile& input, QueryRun& run, RowErrors& errors) {
     }
     query.line = row.line;
     for (std::string& selector : query.selectors) selector.clear();
-    bool ok = true;
+    bool ok = header.check_unnamed_fields(row, report);
     for (std::size_t f = 0; f < row.fields.size(); ++f) {
-      const std::size_t column = column_of_field[f];
-      if (column == NOT_USED) continue;
+      const std::size_t column = header.column_of(f);
+      if (column >= QUERY_COLUMN_COUNT) continue;
       if (column < FIRST_SELECTOR_COLUMN) {
         std::int32_t* target[] = {&query.category, &query.code, &query.subcategory};
         ok = read_integer(row.fields[f], column, row.lines[f], row.columns[f], errors,
@@ -272,6 +276,7 @@ void read_csv_queries(InputFile& input, QueryRun& run, RowErrors& errors) {
       run.answer_error(row.line, given, errors.row_message(), passed);
     }
   }
+  return true;
 }
 
 // The lookups of --key, each CATEGORY,CODE,SUBCATEGORY and up to four
@@ -485,7 +490,7 @@ int run_query(const QueryOptions& options) {
   if (from_keys) {
     read_key_queries(options.keys, run, errors);
   } else if (from == TableFormat::csv) {
-    read_csv_queries(*table, run, errors);
+    if (!read_csv_queries(*table, options.delimiter, run, errors)) return 2;
   } else {
     read_json_queries(*table, run, errors);
   }

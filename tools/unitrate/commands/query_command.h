@@ -19,6 +19,7 @@ struct QueryOptions {
   // CATEGORY,CODE,SUBCATEGORY and up to four selectors.
   std::vector<std::string> keys;
   std::optional<TableFormat> from;  // its format (default: by its name)
+  char delimiter = ',';             // between a CSV table's fields
   TableFormat format = TableFormat::csv;
   std::string output = "-";  // where the answers go; "-" is standard output
   bool explain = false;

@@ -1,7 +1,6 @@
 #include "formats/rate_table_reader.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "formats/json_scanner.h"
 #include "formats/json_text.h"
@@ -16,37 +15,7 @@ namespace unitrate::tool {
 
 namespace {
 
-constexpr std::size_t IGNORED = COLUMN_COUNT;  // a column that is not a field
-constexpr std::size_t STATUS = COLUMN_COUNT + 1;
-constexpr std::size_t UNNAMED = COLUMN_COUNT + 2;  // a blank name: its fields must be blank
-
-// A column's name as the header row gives it, in any case ("Category").
-std::string lower_case(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
-// What an unknown column's name says of the table: names joined by
-// another separator.
-std::string unknown_column_hint(std::string_view name, char delimiter) {
-  if (delimiter != ';' && name.find(';') != std::string_view::npos) {
-    return " (the header holds ';': a table separated by semicolons needs --delimiter ';')";
-  }
-  if (delimiter != '\t' && name.find('\t') != std::string_view::npos) {
-    return " (the header holds tabs: a table separated by tabs needs --delimiter tab)";
-  }
-  return {};
-}
-
-// Whether every field of a row is blank: an empty row that spreadsheets
-// write, which holds no record.
-bool is_blank_row(const CsvRowView& row) {
-  for (const std::string_view field : row.fields) {
-    if (!trim_blanks(field).empty()) return false;
-  }
-  return true;
-}
+constexpr std::size_t STATUS = COLUMN_COUNT;  // the status column, checked, not taken
 
 // Rows whose status disagrees are reported up to this many; the rest are
 // counted.
@@ -168,46 +137,21 @@ bool RateTableReader::read_csv_header() {
     errors_.add(row_.error);
     return false;
   }
-  std::array<bool, COLUMN_COUNT> named{};
-  bool status_named = false;
-  bool usable = true;
-  for (std::size_t f = 0; f < row_.fields.size(); ++f) {
-    const std::string_view name = trim_blanks(row_.fields[f]);
-    const std::string lower = lower_case(name);
-    const long line = row_.lines[f];
-    const long column = row_.columns[f];
-    if (name.empty()) {
-      column_of_field_.push_back(UNNAMED);
-      continue;
-    }
-    if (lower == STATUS_COLUMN) {
-      if (status_named) {
-        report_at(line, column, "repeated column status");
-        usable = false;
-      }
-      status_named = true;
-      column_of_field_.push_back(STATUS);
-      continue;
-    }
-    const auto index = find_column(lower);
-    if (!index) {
-      report_at(line, column,
-                "unknown column " + json_quoted(name) + unknown_column_hint(name, delimiter_));
-      usable = false;
-      column_of_field_.push_back(IGNORED);
-      continue;
-    }
-    if (named[*index]) {
-      report_at(line, column, "repeated column " + json_quoted(name));
-      usable = false;
-    }
-    named[*index] = true;
-    column_of_field_.push_back(*index);
-  }
+  const ReportError report = [this](const Status& error) { errors_.add(error); };
+  const auto find = [](std::string_view name) -> std::optional<std::size_t> {
+    if (name == STATUS_COLUMN) return STATUS;
+    return find_column(name);
+  };
+  // A rate table has no other columns.
+  const auto refuse = [&](std::string_view name, long line, long column) {
+    report_at(line, column,
+              "unknown column " + json_quoted(name) + delimiter_hint(name, delimiter_));
+    return false;
+  };
+  bool usable = columns_.read(row_, input_.name(), delimiter_, find, refuse, report);
   for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
-    if (RECORD_COLUMNS[i].kind == ColumnKind::integer && !named[i]) {
-      report_at(row_.line, 1, "no column " + std::string(RECORD_COLUMNS[i].name));
-      usable = false;
+    if (RECORD_COLUMNS[i].kind == ColumnKind::integer) {
+      usable = columns_.require(i, RECORD_COLUMNS[i].name, report) && usable;
     }
   }
   return usable;
@@ -225,16 +169,16 @@ bool RateTableReader::next_csv(RateFileRecord& record) {
       continue;
     }
     if (is_blank_row(row_)) continue;
-    if (const Status problem = row_width_problem(row_, column_of_field_.size(), file);
-        !problem.ok()) {
+    if (const Status problem = row_width_problem(row_, columns_.width(), file); !problem.ok()) {
       errors_.add(problem);
       continue;
     }
     RowCells cells{};
     const InputCell* status = nullptr;
-    bool usable = true;
+    bool usable =
+        columns_.check_unnamed_fields(row_, [this](const Status& error) { errors_.add(error); });
     for (std::size_t f = 0; f < row_.fields.size(); ++f) {
-      const std::size_t column = column_of_field_[f];
+      const std::size_t column = columns_.column_of(f);
       if (column < COLUMN_COUNT) {
         InputCell& cell = cells_[column];
         cell.text.assign(row_.fields[f]);
@@ -246,10 +190,6 @@ bool RateTableReader::next_csv(RateFileRecord& record) {
         status_cell_.line = row_.lines[f];
         status_cell_.column = row_.columns[f];
         status = &status_cell_;
-      } else if (column == UNNAMED && !trim_blanks(row_.fields[f]).empty()) {
-        report_at(row_.lines[f], row_.columns[f],
-                  "text in a column that the header row does not name");
-        usable = false;
       }
     }
     if (build_record_reporting(cells, row_.line, file, record,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/csv_header.h"
 #include "formats/csv_stream_reader.h"
 #include "formats/input_cell.h"
 #include "formats/input_errors.h"
@@ -18,9 +19,9 @@ namespace unitrate::tool {
 
 // Reads the records of a rate table row by row from a stream, so that
 // memory does not grow with the table. CSV: a header row naming the
-// columns of RECORD_COLUMNS (and "status") in any order and in any case;
-// columns without a name are passed over (their fields must be blank, as
-// spreadsheets leave them); then one row per record with exactly as many
+// columns of RECORD_COLUMNS (and "status") in any order, read as every
+// CSV table's header is (formats/csv_header.h: any case, columns without
+// a name passed over); then one row per record with exactly as many
 // fields, rows of blank fields alone passed over. JSON Lines: one
 // object per line whose keys name columns; a first line with dataset_tag
 // and unit_system is the header that dump writes. Every problem is
@@ -80,7 +81,7 @@ class RateTableReader {
   CsvRowView row_;
   bool header_read_ = false;
   bool header_failed_ = false;
-  std::vector<std::size_t> column_of_field_;
+  CsvHeader columns_;
   std::array<InputCell, COLUMN_COUNT> cells_;
   // JSON Lines
   JsonLineReader json_lines_;
