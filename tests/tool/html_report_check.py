@@ -181,6 +181,15 @@ def screenshot_faults(base, page, picture):
             inked += 1 if min(pixel) < 200 else 0
     if len(colours) < 8 or inked < 500:
         return ["%s: the screenshot looks blank: %d colours, %d dark samples" % (page, len(colours), inked)]
+    # The page is one centred column on white: nothing may reach further
+    # right than the left margin leaves, as a table wider than the text
+    # does.
+    drawn = [line for line in rows if line.strip(b"\xff")]
+    left = min((len(line) - len(line.lstrip(b"\xff"))) // bpp for line in drawn)
+    right = max((len(line.rstrip(b"\xff")) - 1) // bpp for line in drawn)
+    if right > width - 1 - left + 2:
+        return ["%s: at %d pixels the page is drawn from x %d to %d, beyond its column (%d to %d)"
+                % (page, width, left, right, left, width - 1 - left)]
     return []
 
 

@@ -32,6 +32,7 @@ set(UNITRATE_TOOL_UNIT_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/unit/table_round_trip_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/lookup_explainer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/answer_changes_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unit/chart_axis_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/record_changes_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/csv_stream_reader_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/float_patterns.cpp

@@ -1,12 +1,12 @@
 #include "diff/summary_html.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
 
+#include "diff/chart_axis.h"
 #include "diff/summary_report.h"
 #include "explain/visible_text.h"
 #include "formats/html_page.h"
@@ -76,12 +76,6 @@ void value_row(std::string& out, const std::string& group, bool all, const Value
   out += "</tr>\n";
 }
 
-// Relative changes run from -100% to many thousands: the chart's axis is
-// logarithmic on both sides of 0, sign(x) log10(1 + |x|).
-double scaled(double percent) {
-  return std::copysign(std::log10(1.0 + std::fabs(percent)), percent);
-}
-
 std::string coordinate(double x) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", x);
@@ -109,9 +103,9 @@ void append_box_plots(std::string& out, const AnswerSummary& summary, std::size_
   constexpr double ROW = 30;
   const double top = 10;
   const double height = top + ROW * static_cast<double>(rows.size()) + 40;
-  const double span = std::max(scaled(hi) - scaled(lo), 1e-9);
+  const double span = std::max(scaled_percent(hi) - scaled_percent(lo), 1e-9);
   const auto x_of = [&](double percent) {
-    return LEFT + (scaled(percent) - scaled(lo)) / span * (RIGHT - LEFT);
+    return LEFT + (scaled_percent(percent) - scaled_percent(lo)) / span * (RIGHT - LEFT);
   };
   const double axis_y = top + ROW * static_cast<double>(rows.size()) + 5;
   tag(out, "svg",
@@ -125,8 +119,7 @@ void append_box_plots(std::string& out, const AnswerSummary& summary, std::size_
        {"y1", coordinate(axis_y)},
        {"y2", coordinate(axis_y)}},
       true);
-  for (const double tick : {-100.0, -50.0, -10.0, 0.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0}) {
-    if (tick < lo || tick > hi) continue;
+  for (const double tick : axis_ticks(lo, hi, RIGHT - LEFT)) {
     const std::string x = coordinate(x_of(tick));
     tag(out, "line",
         {{"class", tick == 0 ? "zero" : "axis"},
@@ -220,6 +213,9 @@ void append_summary_html(std::string& out, const AnswerSummary& summary,
   for (std::size_t value = 0; value < 2; ++value) {
     const std::string name = "value" + std::to_string(value + 1);
     out += "<h2>" + name + "</h2>\n";
+    // The widest table of the page: should its figures not fit the text's
+    // column, it scrolls within it rather than run past it.
+    out += "<div class=\"wide\">";
     tag(out, "table", {{"id", name}});
     out +=
         "<thead><tr><th class=\"name\">Category</th><th>Rises</th><th>Falls</th>"
@@ -229,7 +225,7 @@ void append_summary_html(std::string& out, const AnswerSummary& summary,
       value_row(out, group_label(key), false, group.values[value]);
     }
     value_row(out, "all", true, summary.all.values[value]);
-    out += "</tbody></table>\n";
+    out += "</tbody></table></div>\n";
     append_box_plots(out, summary, value);
   }
   out += "<h2>Largest relative changes</h2>\n";

@@ -10,10 +10,11 @@ h1 { font-size: 1.45em; margin-bottom: 0.2em; }
 h2 { font-size: 1.15em; margin-top: 1.8em; border-bottom: 1px solid #ccc; }
 p.files { color: #555; margin-top: 0; }
 table { border-collapse: collapse; margin: 0.6em 0; font-variant-numeric: tabular-nums; }
-th, td { padding: 0.2em 0.7em; border-bottom: 1px solid #e3e3e3; text-align: right; }
+th, td { padding: 0.2em 0.5em; border-bottom: 1px solid #e3e3e3; text-align: right; }
 th { background: #f3f3f3; }
 td.name, th.name { text-align: left; }
 tr.all td { font-weight: 600; border-top: 2px solid #999; }
+div.wide { overflow-x: auto; }
 svg { max-width: 100%; height: auto; }
 svg text { font: 12px system-ui, sans-serif; fill: #333; }
 .box { fill: #cfe0f3; stroke: #2f5d8a; }
@@ -22,7 +23,7 @@ svg text { font: 12px system-ui, sans-serif; fill: #333; }
 .outlier { fill: #c62828; }
 .axis { stroke: #999; }
 .zero { stroke: #555; stroke-dasharray: 3 3; }
-@media print { body { margin: 0; max-width: none; font-size: 11pt; } h2 { break-after: avoid; } table, svg { break-inside: avoid; } }
+@media print { body { margin: 0; max-width: none; font-size: 11pt; } h2 { break-after: avoid; } table, svg { break-inside: avoid; } div.wide { overflow-x: visible; } }
 )";
 
 }  // namespace
