@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "store/key_hash.h"
+#include "store/long_lists.h"
 #include "store/packed_record.h"
 #include "store/rate_table.h"
 #include "store/tag_group.h"
@@ -14,6 +15,18 @@ std::size_t filed_record_count(const RateStore& store) noexcept { return store.r
 
 RateRecord filed_record(const RateStore& store, std::size_t position) {
   return filed_at(store.rates, static_cast<std::uint32_t>(position)).record;
+}
+
+std::size_t key_record_count(const RateStore& store, RateKey key) noexcept {
+  if (const LongList* list = find_long_list(store.rates.long_lists, key)) {
+    return list->records.size();
+  }
+  std::size_t count = 0;
+  for_each_slot_of_key(store.rates, key, [&](const PackedRecord&) {
+    ++count;
+    return true;
+  });
+  return count;
 }
 
 namespace reading_detail {

@@ -58,6 +58,9 @@ void for_each_key_record(const RateStore& store, RateKey key, Visit&& visit) {
                                     static_cast<void*>(&visit));
 }
 
+// The number of records filed under `key`, without decoding them.
+std::size_t key_record_count(const RateStore& store, RateKey key) noexcept;
+
 // Calls visit(key) once for each key that holds records, in no particular
 // order.
 template <typename Visit>

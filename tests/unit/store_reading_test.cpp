@@ -65,6 +65,11 @@ TEST(StoreReading, KeyRecordsComeInFilingOrderWithEveryField) {
   EXPECT_EQ(serials_of(store, make_rate_key(4, 2, 1000 + 3000)), std::vector<std::int32_t>{6001});
   EXPECT_TRUE(serials_of(store, make_rate_key(4, 2, 78)).empty());
   EXPECT_TRUE(serials_of(RateStore{}, 0).empty());
+  // The counts, from the key's long list and from the table's slots.
+  EXPECT_EQ(key_record_count(store, make_rate_key(4, 2, 77)), big.size());
+  EXPECT_EQ(key_record_count(store, make_rate_key(4, 2, 1000)), 1U);
+  EXPECT_EQ(key_record_count(store, make_rate_key(4, 2, 78)), 0U);
+  EXPECT_EQ(key_record_count(RateStore{}, 0), 0U);
 
   ASSERT_EQ(filed_record_count(store), static_cast<std::size_t>(serial));
   std::size_t expected = 0;
@@ -85,6 +90,7 @@ TEST(StoreReading, GivesBackTriplesThatTheKeyDoesNot) {
   for_each_key_record(store, make_rate_key(2, 2, 5),
                       [&](const RateRecord& r) { subcategories.push_back(r.subcategory); });
   EXPECT_EQ(subcategories, (std::vector<std::int32_t>{2, 12}));
+  EXPECT_EQ(key_record_count(store, make_rate_key(2, 2, 5)), 2U);
 }
 
 TEST(StoreReading, AVisitThatSaysFalseEndsTheWalk) {
