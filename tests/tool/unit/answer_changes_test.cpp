@@ -64,6 +64,45 @@ RateFileRecord with_value1(RateFileRecord record, float value) {
   return record;
 }
 
+// Record n of the shared key 1/12/5 (selector "S<n>"), for a list longer
+// than the store's table keeps of one key.
+RateFileRecord long_listed(int n, const std::string& text = "") {
+  return rate_record(1, 12, 5, {"S" + std::to_string(n)},
+                     text.empty() ? "A" + std::to_string(n) : text, "", static_cast<float>(n),
+                     NONE);
+}
+
+// Twelve records of 1/12/5 and one of 2/2/5, which shares its key; then
+// one text changed, one record gone, a duplicate filed ahead of its twin,
+// one record added, and 2/2/5 gone, which closes category 2 to lookups.
+std::vector<RateFileRecord> long_shared_before() {
+  std::vector<RateFileRecord> records;
+  for (int n = 0; n < 12; ++n) records.push_back(long_listed(n));
+  records.push_back(SHARED_B);
+  return records;
+}
+std::vector<RateFileRecord> long_shared_after() {
+  std::vector<RateFileRecord> records{long_listed(0), long_listed(9, "first now")};
+  for (int n = 1; n < 13; ++n) {
+    if (n != 5) records.push_back(long_listed(n, n == 3 ? "changed" : ""));
+  }
+  return records;
+}
+// Lookups as 1/5/12 see the list's changes, in the selectors' byte order;
+// lookups as 2/5/2 lose every answer of the old list.
+std::vector<Seen> long_shared_changes() {
+  std::vector<Seen> changes{{"added", 1, 5, 12, "S12"},
+                            {"changed", 1, 5, 12, "S3"},
+                            {"removed", 1, 5, 12, "S5"},
+                            {"changed", 1, 5, 12, "S9"},
+                            {"removed", 1, 5, 12, "T"}};
+  for (const char* s :
+       {"S0", "S1", "S10", "S11", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "T"}) {
+    changes.emplace_back("removed", 2, 5, 2, s);
+  }
+  return changes;
+}
+
 const DiffCase CASES[] = {
     {"identical files", {SLAB, BEAM, ZERO}, {SLAB, BEAM, ZERO}, {}},
     {"a record added and one removed",
@@ -122,6 +161,8 @@ const DiffCase CASES[] = {
      {SHARED_A},
      {{"removed", 2, 5, 2, "S"}, {"removed", 2, 9, 2, "Q"}}},
     {"an empty file against one with records", {}, {ZERO}, {{"added", 0, 1, 0, "Z"}}},
+    {"a long list of a shared key changes while one of its triples closes", long_shared_before(),
+     long_shared_after(), long_shared_changes()},
 };
 
 void PrintTo(const DiffCase& c, std::ostream* out) { *out << c.name; }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -10,8 +13,10 @@
 #include <vector>
 
 #include "diff/record_fields.h"
+#include "diff/record_hash.h"
 #include "explain/store_reading.h"
 #include "store/rate_key.h"
+#include "store/tag_group.h"
 
 namespace unitrate::tool {
 
@@ -63,27 +68,87 @@ SelectorViews selectors_of(const RateRecord& r) {
 }
 
 // A key's list as lookups see it: for each set of four selectors that
-// its records hold, the first record with them (the one a lookup finds),
-// ordered by the selectors bytewise. Built by one sort, so that a list of
-// any length costs time in proportion to its length (times its log), not
-// one walk of the list per set of selectors.
+// its records hold, the first record with them (the one a lookup finds).
+// Found through a hash table of the selector sets, so that a list of any
+// length costs time in proportion to its length.
 struct FirstMatches {
+  // The table's slots are asked for this many records ahead, as they lie
+  // anywhere in memory.
+  static constexpr std::size_t AHEAD = 16;
+
   std::vector<RateRecord> records;
-  std::vector<std::uint32_t> firsts;  // into records, ordered by selectors
+  std::vector<std::uint64_t> hashes;  // of each record's selectors
+  std::vector<std::uint32_t> firsts;  // into records, in filing order
 
   void build() {
-    std::vector<std::uint32_t> order(records.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return selectors_of(records[a]) < selectors_of(records[b]);
-    });
     firsts.clear();
-    for (const std::uint32_t i : order) {
-      if (firsts.empty() || selectors_of(records[firsts.back()]) != selectors_of(records[i])) {
-        firsts.push_back(i);
-      }
+    hashes.resize(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) hashes[i] = selector_hash(records[i]);
+    std::size_t size = 16;
+    while (size < 2 * records.size()) size *= 2;
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (i + AHEAD < records.size()) prefetch(hashes[i + AHEAD]);
+      const std::uint64_t hash = hashes[i];
+      Slot& slot = slots_[slot_of(records[i], hash)];
+      if (slot.record != 0) continue;  // a later record with the same selectors
+      slot = {static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(hash >> 32U)};
+      firsts.push_back(static_cast<std::uint32_t>(i));
     }
   }
+
+  // The first record with the selectors of `r`, whose selector_hash is
+  // `hash`, or none.
+  const RateRecord* find(const RateRecord& r, std::uint64_t hash) const {
+    const Slot& slot = slots_[slot_of(r, hash)];
+    return slot.record == 0 ? nullptr : &records[slot.record - 1];
+  }
+
+  // Asks for the slot where a search for `hash` starts.
+  void prefetch(std::uint64_t hash) const { prefetch_line(&slots_[hash & mask_]); }
+
+  // The first matches ordered by their selectors bytewise.
+  std::vector<const RateRecord*> by_selectors() const {
+    std::vector<const RateRecord*> sorted;
+    sorted.reserve(firsts.size());
+    for (const std::uint32_t i : firsts) sorted.push_back(&records[i]);
+    std::sort(sorted.begin(), sorted.end(), [](const RateRecord* a, const RateRecord* b) {
+      return selectors_of(*a) < selectors_of(*b);
+    });
+    return sorted;
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t record = 0;  // 1 + an index into records, 0 for none
+    std::uint32_t tag = 0;     // the hash's high half
+  };
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+
+  // The slot of the first record with the selectors of `r`, or the empty
+  // slot where it would go.
+  std::size_t slot_of(const RateRecord& r, std::uint64_t hash) const {
+    const auto tag = static_cast<std::uint32_t>(hash >> 32U);
+    const SelectorViews wanted = selectors_of(r);
+    std::size_t at = hash & mask_;
+    while (slots_[at].record != 0 &&
+           (slots_[at].tag != tag || selectors_of(records[slots_[at].record - 1]) != wanted)) {
+      at = (at + 1) & mask_;
+    }
+    return at;
+  }
+};
+
+// The record a lookup finds in each list for one set of selectors (none
+// where a list has no record with them), and one of the two, which names
+// the selectors.
+struct MatchPair {
+  const RateRecord* before;
+  const RateRecord* after;
+  const RateRecord* named;
+  const RateRecord& either() const { return *named; }
 };
 
 // What a lookup that finds `record` returns and writes: its status, and
@@ -142,46 +207,83 @@ std::vector<RateKey> keys_of(const RateStore& before, const RateStore& after) {
   return keys;
 }
 
+// The sets of selectors of either list for which the two answer
+// differently when both stores let the lookup reach the key, ordered by
+// the selectors bytewise. Each list's first matches are looked up in the
+// other's table: time in proportion to the lists, and a sort of only
+// what differs.
+std::vector<MatchPair> differing_matches(const FirstMatches& old_list,
+                                         const FirstMatches& new_list) {
+  std::vector<MatchPair> differing;
+  LookupAnswer before;
+  LookupAnswer after;
+  const auto ahead = [](const FirstMatches& list, std::size_t k, const FirstMatches& other) {
+    if (k + FirstMatches::AHEAD < list.firsts.size()) {
+      other.prefetch(list.hashes[list.firsts[k + FirstMatches::AHEAD]]);
+    }
+  };
+  for (std::size_t k = 0; k < old_list.firsts.size(); ++k) {
+    ahead(old_list, k, new_list);
+    const std::uint32_t i = old_list.firsts[k];
+    const RateRecord& record = old_list.records[i];
+    const MatchPair pair{&record, new_list.find(record, old_list.hashes[i]), &record};
+    answer_from(pair.before, before);
+    answer_from(pair.after, after);
+    if (answers_differ(before, after)) differing.push_back(pair);
+  }
+  for (std::size_t k = 0; k < new_list.firsts.size(); ++k) {
+    ahead(new_list, k, old_list);
+    const std::uint32_t j = new_list.firsts[k];
+    const RateRecord& record = new_list.records[j];
+    if (old_list.find(record, new_list.hashes[j]) != nullptr) continue;  // compared above
+    answer_from(nullptr, before);
+    answer_from(&record, after);
+    if (answers_differ(before, after)) differing.push_back({nullptr, &record, &record});
+  }
+  std::sort(differing.begin(), differing.end(), [](const MatchPair& x, const MatchPair& y) {
+    return selectors_of(x.either()) < selectors_of(y.either());
+  });
+  return differing;
+}
+
 // Compares the answers of one key for `triples`, in order, each with every
-// set of selectors of either list, in order.
+// set of selectors of either list, in order. A triple that both stores let
+// through gets the changes that the lists make; one that only a store
+// lets through sees that store's answers come or go.
 void compare_key(const FirstMatches& old_list, const FirstMatches& new_list,
                  const std::vector<Triple>& triples, const Gates& old_gates, const Gates& new_gates,
                  const std::function<void(const AnswerChange&)>& visit) {
   AnswerChange change;
+  const auto report = [&](const Triple& triple, const MatchPair& pair) {
+    answer_from(pair.before, change.before);
+    answer_from(pair.after, change.after);
+    if (!answers_differ(change.before, change.after)) return;
+    change.kind = change.before.result == 0  ? AnswerChange::Kind::added
+                  : change.after.result == 0 ? AnswerChange::Kind::removed
+                                             : AnswerChange::Kind::changed;
+    change.category = triple.category;
+    change.code = triple.code;
+    change.subcategory = triple.subcategory;
+    const SelectorViews s = selectors_of(pair.either());
+    for (std::size_t i = 0; i < s.size(); ++i) change.selectors[i].assign(s[i]);
+    visit(change);
+  };
+  // Each worked out once for the key, when a triple first needs it.
+  std::optional<std::vector<MatchPair>> differing;
+  std::optional<std::vector<const RateRecord*>> old_sorted;
+  std::optional<std::vector<const RateRecord*>> new_sorted;
   for (const Triple& triple : triples) {
     const bool old_open = old_gates.open(triple);
     const bool new_open = new_gates.open(triple);
-    if (!old_open && !new_open) continue;
-    std::size_t x = 0;
-    std::size_t y = 0;
-    const std::size_t nx = old_list.firsts.size();
-    const std::size_t ny = new_list.firsts.size();
-    while (x < nx || y < ny) {
-      const RateRecord* a = x < nx ? &old_list.records[old_list.firsts[x]] : nullptr;
-      const RateRecord* b = y < ny ? &new_list.records[new_list.firsts[y]] : nullptr;
-      if (a != nullptr && b != nullptr) {
-        const SelectorViews sa = selectors_of(*a);
-        const SelectorViews sb = selectors_of(*b);
-        if (sa < sb) {
-          b = nullptr;
-        } else if (sb < sa) {
-          a = nullptr;
-        }
-      }
-      x += a != nullptr ? 1 : 0;
-      y += b != nullptr ? 1 : 0;
-      answer_from(old_open ? a : nullptr, change.before);
-      answer_from(new_open ? b : nullptr, change.after);
-      if (!answers_differ(change.before, change.after)) continue;
-      change.kind = change.before.result == 0  ? AnswerChange::Kind::added
-                    : change.after.result == 0 ? AnswerChange::Kind::removed
-                                               : AnswerChange::Kind::changed;
-      change.category = triple.category;
-      change.code = triple.code;
-      change.subcategory = triple.subcategory;
-      const SelectorViews s = selectors_of(a != nullptr ? *a : *b);
-      for (std::size_t i = 0; i < s.size(); ++i) change.selectors[i].assign(s[i]);
-      visit(change);
+    if (old_open && new_open) {
+      if (!differing) differing = differing_matches(old_list, new_list);
+      for (const MatchPair& pair : *differing) report(triple, pair);
+    } else if (old_open) {
+      if (!old_sorted) old_sorted = old_list.by_selectors();
+      for (const RateRecord* a : *old_sorted) report(triple, {a, nullptr, a});
+    } else if (new_open) {
+      if (!new_sorted) new_sorted = new_list.by_selectors();
+      for (const RateRecord* b : *new_sorted) report(triple, {nullptr, b, b});
     }
   }
 }
@@ -242,7 +344,12 @@ void for_each_answer_change(const RateStore& before, const RateStore& after,
     if (has_decimal) triples.push_back(decimal);
     if (!alike) {
       for (const auto* list : {&old_list.records, &new_list.records}) {
-        for (const RateRecord& r : *list) triples.push_back({r.category, r.code, r.subcategory});
+        for (const RateRecord& r : *list) {
+          // Most keys hold one triple: repeats of the last one are left out
+          // before the sort.
+          const Triple t{r.category, r.code, r.subcategory};
+          if (triples.empty() || !(triples.back() == t)) triples.push_back(t);
+        }
       }
     }
     std::sort(triples.begin(), triples.end());

@@ -1,14 +1,15 @@
 #include "diff/record_changes.h"
 
 #include <algorithm>
-#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "diff/record_fields.h"
+#include "diff/record_hash.h"
 #include "store/rate_key.h"
 #include "store/store_reading.h"
 
@@ -42,22 +43,9 @@ struct Listed {
   RateRecord record;
 };
 
-// Indices into a list, ordered by their records' fields and then by
-// their place: equal records side by side, in the order they are filed.
-std::vector<std::uint32_t> by_fields(const std::vector<Listed>& list, std::size_t from,
-                                     std::size_t to) {
-  std::vector<std::uint32_t> order;
-  order.reserve(to - from);
-  for (std::size_t i = from; i < to; ++i) order.push_back(static_cast<std::uint32_t>(i));
-  std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-    const std::strong_ordering fields = compare_fields(list[x].record, list[y].record);
-    return std::is_neq(fields) ? std::is_lt(fields) : x < y;
-  });
-  return order;
-}
-
 // The records of a[from_a, to_a) and b[from_b, to_b) that are equal, in
 // groups: the places of one group's records in each list, in filing order.
+// The groups come in the order of their first record in `a`.
 struct EqualGroups {
   std::vector<std::uint32_t> in_a;
   std::vector<std::uint32_t> in_b;
@@ -74,31 +62,95 @@ struct EqualGroups {
   }
 };
 
+// The distinct records of a list's range, each with the number of its
+// group, found through a hash table of their fields: time in proportion
+// to the records, however many are equal.
+class RecordGroups {
+ public:
+  RecordGroups(const std::vector<Listed>& list, std::size_t from, std::size_t to) : list_(list) {
+    std::size_t size = 16;
+    while (size < 2 * (to - from)) size *= 2;
+    slots_.assign(size, 0);
+    hashes_.assign(size, 0);
+    mask_ = size - 1;
+    group_of_.reserve(to - from);
+    for (std::size_t i = from; i < to; ++i) {
+      const std::uint64_t hash = record_hash(list[i].record);
+      const std::size_t at = slot_of(list[i].record, hash);
+      if (slots_[at] == 0) {
+        slots_[at] = static_cast<std::uint32_t>(firsts_.size() + 1);
+        hashes_[at] = hash;
+        firsts_.push_back(static_cast<std::uint32_t>(i));
+      }
+      group_of_.push_back(slots_[at] - 1);
+    }
+  }
+
+  std::size_t count() const { return firsts_.size(); }
+  // The group of the range's record k (from 0).
+  std::uint32_t group_of(std::size_t k) const { return group_of_[k]; }
+  // The group of the records equal to `record`, or -1.
+  std::int64_t find(const RateRecord& record) const {
+    const std::uint32_t slot = slots_[slot_of(record, record_hash(record))];
+    return slot == 0 ? -1 : std::int64_t{slot} - 1;
+  }
+
+ private:
+  // The slot of the group equal to `record`, or the empty slot where it
+  // would go.
+  std::size_t slot_of(const RateRecord& record, std::uint64_t hash) const {
+    std::size_t at = hash & mask_;
+    while (slots_[at] != 0 &&
+           (hashes_[at] != hash || !same_fields(list_[firsts_[slots_[at] - 1]].record, record))) {
+      at = (at + 1) & mask_;
+    }
+    return at;
+  }
+
+  const std::vector<Listed>& list_;
+  std::vector<std::uint32_t> slots_;  // 1 + a group, 0 for none
+  std::vector<std::uint64_t> hashes_;
+  std::size_t mask_ = 0;
+  std::vector<std::uint32_t> firsts_;  // each group's first record
+  std::vector<std::uint32_t> group_of_;
+};
+
 EqualGroups equal_groups(const std::vector<Listed>& a, std::size_t from_a, std::size_t to_a,
                          const std::vector<Listed>& b, std::size_t from_b, std::size_t to_b) {
-  EqualGroups equal{by_fields(a, from_a, to_a), by_fields(b, from_b, to_b), {}};
-  const std::vector<std::uint32_t>& in_a = equal.in_a;
-  const std::vector<std::uint32_t>& in_b = equal.in_b;
-  std::size_t x = 0;
-  std::size_t y = 0;
-  while (x < in_a.size() && y < in_b.size()) {
-    const std::strong_ordering order = compare_fields(a[in_a[x]].record, b[in_b[y]].record);
-    if (std::is_lt(order)) {
-      ++x;
-    } else if (std::is_gt(order)) {
-      ++y;
-    } else {
-      std::size_t x_end = x + 1;
-      std::size_t y_end = y + 1;
-      while (x_end < in_a.size() && same_fields(a[in_a[x_end]].record, a[in_a[x]].record)) {
-        ++x_end;
-      }
-      while (y_end < in_b.size() && same_fields(b[in_b[y_end]].record, b[in_b[y]].record)) {
-        ++y_end;
-      }
-      equal.groups.push_back({x, x_end, y, y_end});
-      x = x_end;
-      y = y_end;
+  const RecordGroups groups(a, from_a, to_a);
+  std::vector<std::int64_t> b_group(to_b - from_b);
+  std::vector<std::size_t> a_count(groups.count(), 0);
+  std::vector<std::size_t> b_count(groups.count(), 0);
+  for (std::size_t i = from_a; i < to_a; ++i) ++a_count[groups.group_of(i - from_a)];
+  for (std::size_t j = from_b; j < to_b; ++j) {
+    b_group[j - from_b] = groups.find(b[j].record);
+    if (b_group[j - from_b] >= 0) ++b_count[static_cast<std::size_t>(b_group[j - from_b])];
+  }
+  // Each group that both ranges hold gets its places side by side, in
+  // filing order (a counting sort by group).
+  EqualGroups equal;
+  std::vector<std::size_t> a_at(groups.count());
+  std::vector<std::size_t> b_at(groups.count());
+  std::size_t a_size = 0;
+  std::size_t b_size = 0;
+  for (std::size_t g = 0; g < groups.count(); ++g) {
+    if (b_count[g] == 0) continue;
+    a_at[g] = a_size;
+    b_at[g] = b_size;
+    equal.groups.push_back({a_size, a_size + a_count[g], b_size, b_size + b_count[g]});
+    a_size += a_count[g];
+    b_size += b_count[g];
+  }
+  equal.in_a.resize(a_size);
+  equal.in_b.resize(b_size);
+  for (std::size_t i = from_a; i < to_a; ++i) {
+    const std::uint32_t g = groups.group_of(i - from_a);
+    if (b_count[g] != 0) equal.in_a[a_at[g]++] = static_cast<std::uint32_t>(i);
+  }
+  for (std::size_t j = from_b; j < to_b; ++j) {
+    if (b_group[j - from_b] >= 0) {
+      equal.in_b[b_at[static_cast<std::size_t>(b_group[j - from_b])]++] =
+          static_cast<std::uint32_t>(j);
     }
   }
   return equal;
@@ -248,6 +300,20 @@ bool compare_key(const std::vector<Listed>& a, const std::vector<Listed>& b, Kep
   return kept.exact;
 }
 
+// The records of `key`, from filed[at] on, into `list` (reserved first, so
+// that a key of many records is decoded without the list being copied as
+// it grows); `at` moves past them.
+void list_key(const RateStore& store, const std::vector<Filed>& filed, RateKey key, std::size_t& at,
+              std::vector<Listed>& list) {
+  std::size_t end = at;
+  while (end < filed.size() && filed[end].key == key) ++end;
+  list.clear();
+  list.reserve(end - at);
+  for (; at < end; ++at) {
+    list.push_back({filed[at].position, filed_record(store, filed[at].position)});
+  }
+}
+
 }  // namespace
 
 RecordComparison for_each_record_change(const RateStore& before, const RateStore& after,
@@ -264,14 +330,8 @@ RecordComparison for_each_record_change(const RateStore& before, const RateStore
     const RateKey key = j == new_filed.size()   ? old_filed[i].key
                         : i == old_filed.size() ? new_filed[j].key
                                                 : std::min(old_filed[i].key, new_filed[j].key);
-    a.clear();
-    b.clear();
-    for (; i < old_filed.size() && old_filed[i].key == key; ++i) {
-      a.push_back({old_filed[i].position, filed_record(before, old_filed[i].position)});
-    }
-    for (; j < new_filed.size() && new_filed[j].key == key; ++j) {
-      b.push_back({new_filed[j].position, filed_record(after, new_filed[j].position)});
-    }
+    list_key(before, old_filed, key, i, a);
+    list_key(after, new_filed, key, j, b);
     if (!compare_key(a, b, kept, visit)) {
       if (comparison.keys_in_repeat_order == 0) {
         const RateRecord& first = (a.empty() ? b : a).front().record;

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <bit>
-#include <compare>
 #include <cstdint>
 #include <string_view>
-#include <type_traits>
 
 #include "store/fixed_text.h"
 #include "store/rate_record.h"
@@ -60,24 +58,6 @@ inline bool same_fields(const RateRecord& a, const RateRecord& b, bool answers_o
   UNITRATE_RATE_RECORD_FIELDS(UNITRATE_COMPARE_FIELD)
 #undef UNITRATE_COMPARE_FIELD
   return same;
-}
-
-// The order of two records by their fields in table order, reals by their
-// bits: equal exactly where same_fields is.
-inline std::strong_ordering compare_fields(const RateRecord& a, const RateRecord& b) {
-  std::strong_ordering order = std::strong_ordering::equal;
-  const auto by_value = [](const auto& x, const auto& y) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(x)>, float>) {
-      return std::bit_cast<std::uint32_t>(x) <=> std::bit_cast<std::uint32_t>(y);
-    } else {
-      return x <=> y;
-    }
-  };
-#define UNITRATE_ORDER_FIELD(name, kind, offset, width, column) \
-  if (std::is_eq(order)) order = by_value(field_value(a.name), field_value(b.name));
-  UNITRATE_RATE_RECORD_FIELDS(UNITRATE_ORDER_FIELD)
-#undef UNITRATE_ORDER_FIELD
-  return order;
 }
 
 }  // namespace unitrate::tool

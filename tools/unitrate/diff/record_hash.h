@@ -55,23 +55,23 @@ inline std::uint64_t finish(std::uint64_t h) { return h * 0xC2B2AE3D27D4EB4FULL;
 
 // A hash of the four selectors, which choose a key's record in a lookup.
 inline std::uint64_t selector_hash(const RateRecord& r) {
-  using namespace record_hash_detail;
+  using record_hash_detail::mix_field;
   std::uint64_t h = mix_field(0, r.selector1);
   h = mix_field(h, r.selector2);
   h = mix_field(h, r.selector3);
   h = mix_field(h, r.selector4);
-  return finish(h);
+  return record_hash_detail::finish(h);
 }
 
 // A hash of every field of the record table (the status follows from
 // them).
 inline std::uint64_t record_hash(const RateRecord& r) {
-  using namespace record_hash_detail;
+  using record_hash_detail::mix_field;
   std::uint64_t h = 0;
 #define UNITRATE_HASH_FIELD(name, kind, offset, width, column) h = mix_field(h, r.name);
   UNITRATE_RATE_RECORD_FIELDS(UNITRATE_HASH_FIELD)
 #undef UNITRATE_HASH_FIELD
-  return finish(h);
+  return record_hash_detail::finish(h);
 }
 
 }  // namespace unitrate::tool

@@ -10,6 +10,9 @@ const std::set<std::int32_t>& store_subcategories(const RateStore& store) {
 
 void key_records(const RateStore& store, RateKey key, std::vector<RateRecord>& out) {
   out.clear();
+  // Reserved first: a key of many records is decoded without the list
+  // growing and being copied along the way.
+  out.reserve(key_record_count(store, key));
   for_each_key_record(store, key, [&](const RateRecord& r) { out.push_back(r); });
 }
 
