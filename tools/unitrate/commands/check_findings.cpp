@@ -1,6 +1,7 @@
 #include "commands/check_findings.h"
 
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 #include "io/rate_file_reader.h"
@@ -35,17 +36,74 @@ std::string triple_text(const Triple& t) {
          std::to_string(t.subcategory) + ", code " + std::to_string(t.code);
 }
 
-std::string selector_key(RateKey key, const RateRecord& record) {
-  std::string text(reinterpret_cast<const char*>(&key), sizeof key);
-  for (const std::string_view s : {record.selector1.view(), record.selector2.view(),
-                                   record.selector3.view(), record.selector4.view()}) {
-    text.append(s);
-    text.push_back('\0');  // never inside a stored text
-  }
-  return text;
+}  // namespace
+
+namespace {
+
+std::size_t key_slot(RateKey key, std::size_t mask) {
+  return static_cast<std::size_t>(static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ULL >> 20U) &
+         mask;
 }
 
 }  // namespace
+
+std::pair<const Triple&, bool> FirstTripleOfKey::try_add(RateKey key, const Triple& triple) {
+  if ((used_ + 1) * 2 > table_.size()) grow();  // at most half full, with the new key
+  const std::size_t mask = table_.size() - 1;
+  std::size_t at = key_slot(key, mask);
+  for (; table_[at].triple.first_record >= 0; at = (at + 1) & mask) {
+    if (table_[at].key == key) return {table_[at].triple, false};
+  }
+  table_[at] = {key, triple};
+  ++used_;
+  return {table_[at].triple, true};
+}
+
+void FirstTripleOfKey::grow() {
+  std::vector<Entry> old(table_.size() * 2);
+  old.swap(table_);
+  const std::size_t mask = table_.size() - 1;
+  for (const Entry& e : old) {
+    if (e.triple.first_record < 0) continue;
+    std::size_t at = key_slot(e.key, mask);
+    while (table_[at].triple.first_record >= 0) at = (at + 1) & mask;
+    table_[at] = e;
+  }
+}
+
+std::int64_t FirstWithSelectors::first(RateKey key, const RateRecord& record, std::int64_t index) {
+  text_.assign(reinterpret_cast<const char*>(&key), sizeof key);
+  for (const std::string_view s : {record.selector1.view(), record.selector2.view(),
+                                   record.selector3.view(), record.selector4.view()}) {
+    text_.append(s);
+    text_.push_back('\0');  // never inside a stored text
+  }
+  const std::uint64_t hash = std::hash<std::string_view>{}(text_);
+  const std::size_t mask = table_.size() - 1;
+  std::size_t at = hash & mask;
+  for (; table_[at].first >= 0; at = (at + 1) & mask) {
+    const Entry& e = table_[at];
+    if (e.hash == hash && std::string_view(bytes_.data() + e.offset, e.length) == text_) {
+      return e.first;
+    }
+  }
+  table_[at] = {hash, bytes_.size(), static_cast<std::uint32_t>(text_.size()), index};
+  bytes_ += text_;
+  if (++used_ * 2 > table_.size()) grow();
+  return index;
+}
+
+void FirstWithSelectors::grow() {
+  std::vector<Entry> old(table_.size() * 2);
+  old.swap(table_);
+  const std::size_t mask = table_.size() - 1;
+  for (const Entry& e : old) {
+    if (e.first < 0) continue;
+    std::size_t at = e.hash & mask;
+    while (table_[at].first >= 0) at = (at + 1) & mask;
+    table_[at] = e;
+  }
+}
 
 void check_record(CheckReport& report, RecordTally& tally, std::int64_t index,
                   const unsigned char* bytes) {
@@ -65,8 +123,7 @@ void check_record(CheckReport& report, RecordTally& tally, std::int64_t index,
 
   const RateKey key = make_rate_key(record.category, record.subcategory, record.code);
   const Triple triple{record.category, record.subcategory, record.code, index};
-  const auto [known, is_new_key] = tally.first_triple_of_key.try_emplace(key, triple);
-  const Triple& first_triple = known->second;
+  const auto [first_triple, is_new_key] = tally.first_triple_of_key.try_add(key, triple);
   const bool same_triple = first_triple.category == triple.category &&
                            first_triple.subcategory == triple.subcategory &&
                            first_triple.code == triple.code;
@@ -78,10 +135,9 @@ void check_record(CheckReport& report, RecordTally& tally, std::int64_t index,
                               "); lookups by either reach the records of both");
   }
 
-  const auto [first, is_first] =
-      tally.first_with_selectors.try_emplace(selector_key(key, record), index);
-  if (!is_first) {
-    report.warning(where, "never found: record " + std::to_string(first->second) +
+  if (const std::int64_t first = tally.first_with_selectors.first(key, record, index);
+      first != index) {
+    report.warning(where, "never found: record " + std::to_string(first) +
                               " comes first under the same key with the same selectors");
   }
 
