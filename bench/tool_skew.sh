@@ -141,12 +141,18 @@ for shape in $shapes; do
   i=0
   while [ "$i" -lt "$runs" ]; do
     for name in $names; do
-      # shellcheck disable=SC2046 # the command line splits into arguments
-      measure "$dir/t.$name" "$tool" $(command_line "$name" "$dir")
-      if [ -n "$base_tool" ]; then
-        # shellcheck disable=SC2046
-        measure "$dir/b.$name" "$base_tool" $(command_line "$name" "$dir")
-      fi
+      # The two programs take turns in going first.
+      for which in $(if [ $((i % 2)) -eq 0 ]; then echo t b; else echo b t; fi); do
+        program="$tool"
+        if [ "$which" = b ]; then
+          [ -n "$base_tool" ] || continue
+          program="$base_tool"
+        fi
+        # shellcheck disable=SC2046 # the command line splits into arguments
+        measure "$dir/$which.$name" "$program" $(command_line "$name" "$dir")
+        # The built file's writing to disk is not left to slow what follows.
+        [ "$name" = build ] && sync
+      done
     done
     i=$((i + 1))
   done
