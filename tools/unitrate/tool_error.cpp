@@ -5,10 +5,28 @@
 
 namespace unitrate::tool {
 
+namespace {
+
+const std::string& no_text() {
+  static const std::string none;
+  return none;
+}
+
+}  // namespace
+
+Status::Status(std::string_view file, long line, long column, std::string message)
+    : error_(std::make_unique<Error>(Error{std::move(message), std::string(file), line, column})) {}
+
+const std::string& Status::message() const { return ok() ? no_text() : error_->message; }
+
+const std::string& Status::file() const { return ok() ? no_text() : error_->file; }
+
 std::string Status::text() const {
-  if (file_.empty()) return message_;
-  if (line_ == 0) return file_ + ": " + message_;
-  return file_ + ":" + std::to_string(line_) + ":" + std::to_string(column_) + ": " + message_;
+  if (ok()) return {};
+  const Error& e = *error_;
+  if (e.file.empty()) return e.message;
+  if (e.line == 0) return e.file + ": " + e.message;
+  return e.file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message;
 }
 
 void fail(Status status) { throw ToolError{std::move(status)}; }

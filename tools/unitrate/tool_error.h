@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 // The tool's errors, in one form from the file operations and the table
 // readers up to main: a Status says what went wrong and where; a Result
@@ -14,12 +14,22 @@ namespace unitrate::tool {
 // Success, or an error: one line of words for standard error, and the
 // place it is about, if any: a file (FILE: message), or a place in one
 // (FILE:LINE:COLUMN: message, lines and columns counted from 1, columns
-// in bytes). Every error ends the tool with exit status 2, so errors are
-// told apart by their words and their place rather than by a code.
+// in bytes). The exit status is the command's to give (2 for an error
+// that ends it, 1 for a query's rows in error), never the error's, so a
+// Status tells errors apart by their words and place, not by a code.
 class Status {
  public:
   // Success.
   Status() = default;
+  Status(const Status& other)
+      : error_(other.ok() ? nullptr : std::make_unique<Error>(*other.error_)) {}
+  Status& operator=(const Status& other) {
+    if (this != &other) error_ = other.ok() ? nullptr : std::make_unique<Error>(*other.error_);
+    return *this;
+  }
+  Status(Status&&) noexcept = default;
+  Status& operator=(Status&&) noexcept = default;
+  ~Status() = default;
   // An error about no file in particular (a wrong command line), or the
   // reason a system call gave ("Permission denied") for the caller to
   // put in its own words.
@@ -34,31 +44,38 @@ class Status {
     return {file, line, column, std::move(message)};
   }
 
-  bool ok() const { return !failed_; }
-  // What went wrong, without the place.
-  const std::string& message() const { return message_; }
+  bool ok() const { return error_ == nullptr; }
+  // What went wrong, without the place (empty for success).
+  const std::string& message() const;
   // The file it is about (empty if none), and the place in it (line 0 if
   // none).
-  const std::string& file() const { return file_; }
-  long line() const { return line_; }
-  long column() const { return column_; }
+  const std::string& file() const;
+  long line() const { return ok() ? 0 : error_->line; }
+  long column() const { return ok() ? 0 : error_->column; }
   // The line for standard error, without the "unitrate: " that main puts
   // in front: the place, if any, then the message.
   std::string text() const;
 
  private:
-  Status(std::string_view file, long line, long column, std::string message)
-      : failed_(true), message_(std::move(message)), file_(file), line_(line), column_(column) {}
+  struct Error {
+    std::string message;
+    std::string file;
+    long line;
+    long column;
+  };
 
-  bool failed_ = false;
-  std::string message_;
-  std::string file_;
-  long line_ = 0;
-  long column_ = 0;
+  Status(std::string_view file, long line, long column, std::string message);
+
+  // Null for success, so that a success costs a pointer to make and to
+  // pass: the readers make one for every cell they read.
+  std::unique_ptr<Error> error_;
 };
 
 // A value, or the error that kept it from being made, returned where the
-// caller decides what an error means (report it and go on, or fail).
+// caller decides what an error means (report it and go on, or fail). Made
+// for small values (a number, a view into the input), which the readers
+// make for every cell: the value sits beside the Status, a null pointer
+// for success, so that passing one costs little.
 template <class T>
 class Result {
  public:
@@ -66,19 +83,18 @@ class Result {
   // as it is. The value is taken by reference: a float passed by value
   // may go through an x87 register on 32-bit x86, which makes a
   // signalling NaN quiet.
-  Result(const T& value) : held_(value) {}           // NOLINT(google-explicit-constructor)
-  Result(T&& value) : held_(std::move(value)) {}     // NOLINT(google-explicit-constructor)
-  Result(Status error) : held_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
+  Result(const T& value) : value_(value) {}            // NOLINT(google-explicit-constructor)
+  Result(Status error) : status_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
-  bool ok() const { return held_.index() == 0; }
-  // The value; only when ok().
-  const T& operator*() const { return std::get<T>(held_); }
-  T& operator*() { return std::get<T>(held_); }
-  // The error; only when not ok().
-  const Status& status() const { return std::get<Status>(held_); }
+  bool ok() const { return status_.ok(); }
+  // The value; T's default when not ok().
+  const T& operator*() const { return value_; }
+  // The error; success when ok().
+  const Status& status() const { return status_; }
 
  private:
-  std::variant<T, Status> held_;
+  T value_{};
+  Status status_;
 };
 
 // What ends a command with an error: thrown up to main, which prints the

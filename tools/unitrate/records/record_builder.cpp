@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 
 #include "formats/json_text.h"
 #include "formats/number_text.h"
@@ -19,8 +18,9 @@ Status cell_error(std::string_view file, const InputCell& cell, const RecordColu
                     std::string(column.name) + ": " + std::string(message));
 }
 
-Result<std::string> text_value(std::string_view file, const InputCell& cell,
-                               const RecordColumn& column) {
+// The trimmed text, a view into the cell.
+Result<std::string_view> text_value(std::string_view file, const InputCell& cell,
+                                    const RecordColumn& column) {
   if (cell.source == CellSource::json_number || cell.source == CellSource::json_null) {
     return cell_error(file, cell, column, "expected a string");
   }
@@ -34,7 +34,7 @@ Result<std::string> text_value(std::string_view file, const InputCell& cell,
                       "text of " + std::to_string(text.size()) + " bytes does not fit (at most " +
                           std::to_string(room) + ")");
   }
-  return std::string(text);
+  return text;
 }
 
 Result<std::int32_t> integer_value(std::string_view file, const InputCell* cell,
@@ -44,6 +44,7 @@ Result<std::int32_t> integer_value(std::string_view file, const InputCell* cell,
     return cell_error(file, *cell, column, "expected an integer");
   }
   const std::string_view text = trim_blanks(cell->text);
+  if (const auto plain = parse_plain_int32(text)) return *plain;  // the usual form, at once
   if (text.empty()) return cell_error(file, *cell, column, "missing");
   Result<std::int32_t> parsed = parse_int32(text);
   if (!parsed.ok()) return cell_error(file, *cell, column, parsed.status().message());
@@ -62,12 +63,12 @@ Result<float> real_value(std::string_view file, const InputCell* cell, const Rec
 // Stores a cell's value in `field`, or reports why it has none; false
 // after reporting.
 template <typename T>
-bool take(Result<T> value, T& field, const std::function<void(const Status&)>& report) {
+bool take(const Result<T>& value, T& field, const std::function<void(const Status&)>& report) {
   if (!value.ok()) {
     report(value.status());
     return false;
   }
-  field = std::move(*value);
+  field = *value;
   return true;
 }
 
@@ -88,8 +89,13 @@ bool build_record_reporting(const RowCells& cells, long row_line, std::string_vi
       case ColumnKind::text:
         if (cell == nullptr) {
           (record.*column.text).clear();
+        } else if (const Result<std::string_view> text = text_value(file, *cell, column);
+                   text.ok()) {
+          // A new string moved in costs less than one assigned over the old.
+          record.*column.text = std::string(*text);
         } else {
-          whole = take(text_value(file, *cell, column), record.*column.text, report) && whole;
+          report(text.status());
+          whole = false;
         }
         break;
       case ColumnKind::value:
