@@ -17,10 +17,10 @@ namespace unitrate {
 
 namespace {
 
-// At most 13 of a group's 15 slots are taken on average (a load of 0.87):
-// a search then mostly ends in its home group, and the free slots cost
-// 20 bytes per record.
-constexpr std::uint32_t RECORDS_PER_GROUP = 13;
+// At most 13.25 of a group's 15 slots are taken on average (a load of
+// 0.88, RECORDS_PER_FOUR_GROUPS in four groups): a search then mostly ends
+// in its home group, and the free slots cost 17 bytes per record.
+constexpr std::uint32_t RECORDS_PER_FOUR_GROUPS = 53;
 // Slot numbers are 31 bits wide (the top bit of a place in the filing
 // order tells long-list records).
 constexpr std::uint32_t MAX_GROUPS = (RateTable::LONG_RECORD - 1) / GROUP_SLOTS;
@@ -33,11 +33,14 @@ constexpr std::uint32_t OVERFLOW_BLOCK_BYTES = 1U << OVERFLOW_SHIFT;
 constexpr std::size_t MAX_OVERFLOW_BLOCKS = std::size_t{1} << (32 - OVERFLOW_SHIFT);
 
 std::uint64_t capacity_of(std::uint32_t groups) noexcept {
-  return std::uint64_t{groups} * RECORDS_PER_GROUP;
+  return std::uint64_t{groups} * RECORDS_PER_FOUR_GROUPS / 4;
 }
 
 std::uint32_t groups_for(std::uint64_t records) {
-  const std::uint64_t groups = (records + RECORDS_PER_GROUP - 1) / RECORDS_PER_GROUP;
+  // More records than slots never fit (and 4 x records cannot wrap round).
+  if (records > std::uint64_t{MAX_GROUPS} * GROUP_SLOTS) throw std::bad_alloc();
+  const std::uint64_t groups =
+      (4 * records + RECORDS_PER_FOUR_GROUPS - 1) / RECORDS_PER_FOUR_GROUPS;
   if (groups > MAX_GROUPS) throw std::bad_alloc();
   return groups == 0 ? 1U : static_cast<std::uint32_t>(groups);
 }
