@@ -29,20 +29,21 @@ UNITRATE_ALWAYS_INLINE int lookup_rate_inline(const RateStore& store, int catego
   const RateKey key = make_rate_key(category, subcategory, code);
   // Where the found record's result text begins.
   const char* text = nullptr;
-  const PackedRecord* r = find_first(
-      store.rates, key, [&selectors](const PackedRecord& slot) { return selectors.matches(slot); });
-  if (r != nullptr) {
-    text = selectors.matched_end();
-  } else {
-    // The table holds the first records of every key, so a match there is
-    // the first one. A key with more has them all in its long list too,
-    // found by the selectors.
-    const LongList* list = find_long_list(store.rates.long_lists, key);
-    if (list == nullptr) return 0;
+  const PackedRecord* r = nullptr;
+  // A key with a long list has all its records there, found by their
+  // selectors; the table's copies of its first records are passed by
+  // (reading them all would cost a round to memory of its own). The index
+  // of keys with long lists is empty in most stores, and small.
+  if (const LongList* list = find_long_list(store.rates.long_lists, key)) [[unlikely]] {
     r = find_in_long_list(store.rates.long_lists, *list, selector1, selector2, selector3,
                           selector4);
     if (r == nullptr) return 0;
     text = r->bytes + result_text_offset(*r);
+  } else {
+    r = find_first(store.rates, key,
+                   [&selectors](const PackedRecord& slot) { return selectors.matches(slot); });
+    if (r == nullptr) return 0;
+    text = selectors.matched_end();
   }
 
   const int status = status_of(*r);
