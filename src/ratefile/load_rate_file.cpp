@@ -45,10 +45,11 @@ long long file_records(RateStore& store, RateFileInput& input) {
   // growth of the table while it is read.
   reserve_records(store.rates, input.size_hint() / RECORD_SIZE);
   // Records are filed LAG behind the one decoded: meanwhile the tags of
-  // each one's home group are fetched from memory, so that filing rarely
-  // waits for them. Each is decoded straight into the form its slot takes.
-  // The slot itself is not fetched: filing overwrites it whole, past the
-  // caches where the table is large.
+  // each one's home group (or its long list's index entry) are fetched
+  // from memory, so that filing rarely waits for them. Each is decoded
+  // straight into the form its slot takes. The slot itself is not
+  // fetched: filing overwrites it whole, past the caches where the table
+  // is large.
   constexpr std::size_t LAG = 8;
   constexpr std::size_t RING = 16;  // a power of two above LAG
   static_assert(LAG < RING && (RING & (RING - 1)) == 0);
@@ -81,7 +82,7 @@ long long file_records(RateStore& store, RateFileInput& input) {
     record_categories[at] = read_int32(bytes, record_field::category);
     record_subcategories[at] = read_int32(bytes, record_field::subcategory);
     input.consume(RECORD_SIZE);
-    prefetch_tags(store.rates, images[at].hash);
+    prefetch_for_filing(store.rates, images[at]);
     ++decoded;
     if (decoded > LAG) file_next();
   }

@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "store/tag_group.h"
+
 namespace unitrate {
 
 namespace {
@@ -11,11 +13,6 @@ namespace {
 // Long-list records are numbered below this, as the filing order tells
 // them from table slots by the top bit.
 constexpr std::uint32_t MAX_LONG_RECORDS = 0x7FFFFFFFU;
-
-std::uint64_t selector_hash_of(const PackedRecord& slot) noexcept {
-  const std::uint8_t* n = slot.selector_length;
-  return selector_hash(slot.bytes, selector_lengths(n[0], n[1], n[2], n[3]));
-}
 
 bool same_selectors(const PackedRecord& a, const PackedRecord& b) noexcept {
   return std::memcmp(a.selector_length, b.selector_length, sizeof a.selector_length) == 0 &&
@@ -88,6 +85,16 @@ std::uint64_t selector_hash(const char* bytes, std::uint32_t lengths) noexcept {
     h ^= h >> 29;
   }
   return h ^ (h >> 32);
+}
+
+std::uint64_t selector_hash_of(const PackedRecord& slot) noexcept {
+  const std::uint8_t* n = slot.selector_length;
+  return selector_hash(slot.bytes, selector_lengths(n[0], n[1], n[2], n[3]));
+}
+
+void prefetch_index_entry(const LongList& list, const PackedRecord& slot) noexcept {
+  const auto mask = static_cast<std::uint32_t>(list.index.size() - 1);
+  prefetch_line(&list.index[static_cast<std::uint32_t>(selector_hash_of(slot)) & mask]);
 }
 
 void make_long_list(LongLists& lists, RateKey key, const PackedRecord* const* slots,

@@ -62,6 +62,9 @@ struct LongLists {
 // A word at a time: this is most of what filing a long-list record costs.
 std::uint64_t selector_hash(const char* bytes, std::uint32_t lengths) noexcept;
 
+// The hash of the selectors of `slot`, as its list's index keys it.
+std::uint64_t selector_hash_of(const PackedRecord& slot) noexcept;
+
 // The four lengths as selector_hash takes them.
 constexpr std::uint32_t selector_lengths(std::size_t a, std::size_t b, std::size_t c,
                                          std::size_t d) noexcept {
@@ -101,6 +104,12 @@ const PackedRecord* find_in_long_list(const LongLists& lists, const LongList& li
     }
   }
 }
+
+// A hint for filing `slot`, a record of `list`, soon: the index entry
+// where its selectors' search starts is on its way while other records
+// are decoded. The index of a key with many distinct selectors is larger
+// than the caches, and filing would wait for it.
+void prefetch_index_entry(const LongList& list, const PackedRecord& slot) noexcept;
 
 // Moves the key's records at `slots` (in filing order, more than
 // TABLE_RECORDS_PER_KEY) into a long list of their own. std::bad_alloc

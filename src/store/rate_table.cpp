@@ -302,6 +302,14 @@ void prefetch_tags(const RateTable& table, std::uint64_t hash) noexcept {
   prefetch_line(tags + std::size_t{home_group(hash, slots.groups)} * GROUP_BYTES);
 }
 
+void prefetch_for_filing(const RateTable& table, const SlotImage& image) noexcept {
+  if (const LongList* list = find_long_list(table.long_lists, image.slot.key)) {
+    prefetch_index_entry(*list, image.slot);
+    return;
+  }
+  prefetch_tags(table, image.hash);
+}
+
 RateRecord unpack_slot(const RateTable& table, const PackedRecord& slot) {
   return unpack_record(slot, has_overflow(slot) ? overflow_at(table, slot.overflow) : nullptr);
 }

@@ -93,6 +93,11 @@ void finish_streamed_writes() noexcept;
 // hash_key(key).
 void prefetch_tags(const RateTable& table, std::uint64_t hash) noexcept;
 
+// A hint for filing `image` soon: the tags of its home group
+// (prefetch_tags), or where its key has a long list, that list's index
+// entry for its selectors.
+void prefetch_for_filing(const RateTable& table, const SlotImage& image) noexcept;
+
 // A record as filed, rebuilt from its slot and overflow bytes.
 struct FiledRecord {
   RateRecord record;
