@@ -28,13 +28,13 @@ TEST(ChartAxis, EveryRangeGetsTicksToReadItBy) {
     double low;
     double high;
   } ranges[] = {
-      {0, 3.95},         // rises of a few percent only
-      {0, 0.3},          // rises below one percent
-      {-0.8, 0},         // small falls only
-      {-2.71, 900},      // a misplaced decimal point among small changes
-      {-100, 0},         // deletions of values
-      {-100, 250000},    // everything
-      {-1.2, 1.5},       // both sides of 0, small
+      {0, 3.95},       // rises of a few percent only
+      {0, 0.3},        // rises below one percent
+      {-0.8, 0},       // small falls only
+      {-2.71, 900},    // a misplaced decimal point among small changes
+      {-100, 0},       // deletions of values
+      {-100, 250000},  // everything
+      {-1.2, 1.5},     // both sides of 0, small
   };
   for (const auto& r : ranges) {
     SCOPED_TRACE(std::to_string(r.low) + " .. " + std::to_string(r.high));
