@@ -14,6 +14,10 @@
 #include "tool_runner.h"
 #include "unitrate.h"
 
+#if defined(_WIN32)
+#  include <windows.h>
+#endif
+
 namespace unitrate::testing {
 namespace {
 
@@ -184,6 +188,30 @@ TEST(ToolGet, AFailedLoadSaysWhyOnStandardError) {
     EXPECT_THAT(lines_of(run.err), ElementsAre("unitrate: " + c.error));
   }
 }
+
+#if defined(_WIN32)
+// On Windows a UCE.DAT that another process holds without sharing reads
+// cannot be opened either (the load's 0, with GetLastError 32): get says
+// so rather than blaming a missing or short file.
+TEST(ToolGet, AFileHeldWithoutSharingIsNamedAsSuch) {
+  CurrentScratchDir dir;
+  ASSERT_TRUE(std::filesystem::create_directory("held"));
+  write_rate_file("held/UCE.DAT", {"SMP", "MET"},
+                  {rate_record(12, 3, 4567, {"C30", "Slab", "M3", "150MM"}, "Concrete", "C3045",
+                               118.75F, NONE)});
+  const HANDLE holder = CreateFileW(L"held\\UCE.DAT", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const ToolRun run = run_tool(
+      {"get", "--tag", "SMP", "--dir", "held", "12", "4567", "3", "C30", "Slab", "M3", "150MM"});
+  CloseHandle(holder);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(lines_of(run.err),
+              ElementsAre("unitrate: held/UCE.DAT: load_unit_rate_data(\"SMP\", 1, 0, 0) = 0: "
+                          "cannot open: held open by another process without sharing"));
+}
+#endif
 
 // The key's integers are decimal, as the tables read them: CLI11 on its
 // own takes 0x10 for 16 and 010 for 8.

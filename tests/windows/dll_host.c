@@ -2,7 +2,8 @@
  * loads the DLL with LoadLibrary, reaches the library only through the two
  * exported entry points, and checks:
  *   - the loader's result codes, with the rate file held open by another
- *     reader and writer meanwhile;
+ *     reader and writer meanwhile, and GetLastError after a file that
+ *     cannot be opened (missing, a directory, held without sharing);
  *   - the lookup's outputs byte for byte, the padded texts against the
  *     runtime's own bounded formatted print ("%-*s");
  *   - that FreeLibrary then LoadLibrary starts again with an empty store.
@@ -232,9 +233,19 @@ static void check_loads(void) {
   Outputs out;
   HANDLE holder;
 
-  /* No file yet: 0, and the empty store finds nothing. */
+  /* No file yet: 0, and the empty store finds nothing. GetLastError then
+   * says why, as the system's open left it: no such file. */
+  SetLastError(0);
   CHECK(load("TST", 1, 0, 0) == 0);
+  CHECK(GetLastError() == ERROR_FILE_NOT_FOUND);
   CHECK(query(1, 10, 0, "AB", "X", "1", "Q", &out) == 0 && untouched(&out));
+
+  /* A directory of that name: 0, and access denied. */
+  CHECK(CreateDirectoryA("UCE.DAT", NULL));
+  SetLastError(0);
+  CHECK(load("TST", 1, 0, 0) == 0);
+  CHECK(GetLastError() == ERROR_ACCESS_DENIED);
+  CHECK(RemoveDirectoryA("UCE.DAT"));
 
   CHECK(write_rate_file());
   CHECK(load("XYZ", 1, 0, 0) == -1);
@@ -245,7 +256,9 @@ static void check_loads(void) {
    * this shows that the holder below really holds it. */
   holder = hold_rate_file(0);
   CHECK(holder != INVALID_HANDLE_VALUE);
+  SetLastError(0);
   CHECK(load("TST", 1, 0, 0) == 0);
+  CHECK(GetLastError() == ERROR_SHARING_VIOLATION);
   CloseHandle(holder);
 
   /* Held by a reader, writer and deleter that shares with everyone, the

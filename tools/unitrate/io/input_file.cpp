@@ -23,7 +23,7 @@ InputFile::InputFile(const std::string& name, const std::string& display_name)
     name_ = name;
     fd_ = open_path(name, read_only_open_flags());
     if (fd_ < 0) {
-      const std::string reason = errno_text();
+      const std::string reason = open_failure_text();
       // Windows refuses to open a directory at all.
       if (file_kind(name) == FileKind::directory) {
         fail(Status::in_file(name_, "is a directory, not a file"));

@@ -137,7 +137,16 @@ void prepare_standard_streams() {
 }
 
 int open_path(const std::string& path, int flags) {
+  _doserrno = 0;
   return ::_wopen(wide_name(path).c_str(), flags);
+}
+
+std::string open_failure_text() {
+  // The C runtime keeps the system's own error code beside errno.
+  if (errno == EACCES && (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION)) {
+    return "held open by another process without sharing";
+  }
+  return errno_text();
 }
 
 namespace {
@@ -317,6 +326,8 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
 void prepare_standard_streams() {}
 
 int open_path(const std::string& path, int flags) { return ::open(path.c_str(), flags); }
+
+std::string open_failure_text() { return errno_text(); }
 
 FileKind file_kind(const std::string& path) {
   struct stat status {};

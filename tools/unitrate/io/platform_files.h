@@ -43,6 +43,10 @@ void prepare_standard_streams();
 
 // open() by a path, with flags such as read_only_open_flags().
 int open_path(const std::string& path, int flags);
+// Why the last open_path failed, in words: errno's text, but on Windows
+// for a file that another process holds open without sharing, which the
+// C runtime reports as EACCES ("Permission denied") like a refused ACL.
+std::string open_failure_text();
 
 // What `path` names, symbolic links followed.
 enum class FileKind { none, regular, directory, other };
