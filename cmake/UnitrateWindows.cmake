@@ -8,6 +8,10 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
   set(UNITRATE_WINDOWS_PACKAGE_NAME "unitrate-${PROJECT_VERSION}-win64")
 endif()
+# The PDBs beside it (cmake/UnitrateWindowsPackage.cmake), when the build
+# writes them (unitrate_write_pdb below).
+set(UNITRATE_WINDOWS_SYMBOLS_ZIP
+  "${PROJECT_BINARY_DIR}/packages/${UNITRATE_WINDOWS_PACKAGE_NAME}-pdb.zip")
 
 # The import library for the Microsoft linker (link.exe, lld-link),
 # made from a .def file with llvm-dlltool beside MinGW's own
@@ -94,4 +98,22 @@ function(unitrate_set_pe_headers target)
   if(type STREQUAL "EXECUTABLE" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
     target_link_options(${target} PRIVATE "LINKER:--large-address-aware")
   endif()
+endfunction()
+
+# The PDB of a shipped binary, TARGET's file name plus ".pdb" beside it
+# (unitrate.dll.pdb, unitrate.exe.pdb: the DLL and the program share the
+# name "unitrate"), written by lld from the CodeView information that the
+# clang build compiles in (cmake/mingw-w64-common.cmake). The binary's
+# debug directory names the PDB by its file name only, with the GUID and
+# age that a debugger matches, so that no path of the build machine is
+# recorded. TARGET's property UNITRATE_PDB_FILE names it. Builds with
+# GCC and GNU ld write none.
+#   unitrate_write_pdb(TARGET)
+function(unitrate_write_pdb target)
+  if(NOT MINGW OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  target_link_options(${target} PRIVATE
+    "LINKER:--pdb=$<TARGET_FILE:${target}>.pdb" "LINKER:--Xlink=-pdbaltpath:%_PDB%")
+  set_property(TARGET ${target} PROPERTY UNITRATE_PDB_FILE "$<TARGET_FILE:${target}>.pdb")
 endfunction()

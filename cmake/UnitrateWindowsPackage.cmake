@@ -35,3 +35,40 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 # toolchain's own strip).
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The symbols beside the package: NAME-pdb.zip holds the PDBs of the
+# DLL and the tool under the same top directory and bin/, so that unpacked
+# over the package they lie beside the binaries they describe, where
+# debuggers look. Stripping leaves the binaries' debug directories, so the
+# PDBs match the package's binaries. Made with every build, in
+# BUILD_DIR/packages/ (scripts/windows-packages.sh copies it to
+# out/packages/).
+set(unitrate_pdb_files)
+set(unitrate_pdb_targets)
+foreach(target unitrate unitrate_tool)
+  if(TARGET ${target})
+    get_target_property(pdb ${target} UNITRATE_PDB_FILE)
+    if(pdb)
+      list(APPEND unitrate_pdb_files "${pdb}")
+      list(APPEND unitrate_pdb_targets ${target})
+    endif()
+  endif()
+endforeach()
+if(unitrate_pdb_files)
+  set(unitrate_symbols_stage "${PROJECT_BINARY_DIR}/symbols")
+  set(unitrate_symbols_bin "${unitrate_symbols_stage}/${UNITRATE_WINDOWS_PACKAGE_NAME}/bin")
+  set(unitrate_symbols_zip "${UNITRATE_WINDOWS_SYMBOLS_ZIP}")
+  file(MAKE_DIRECTORY "${unitrate_symbols_stage}")
+  add_custom_command(OUTPUT "${unitrate_symbols_zip}"
+    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${unitrate_symbols_stage}/${UNITRATE_WINDOWS_PACKAGE_NAME}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${unitrate_symbols_bin}"
+            "${PROJECT_BINARY_DIR}/packages"
+    COMMAND "${CMAKE_COMMAND}" -E copy ${unitrate_pdb_files} "${unitrate_symbols_bin}"
+    COMMAND "${CMAKE_COMMAND}" -E tar cf "${unitrate_symbols_zip}" --format=zip
+            "${UNITRATE_WINDOWS_PACKAGE_NAME}"
+    WORKING_DIRECTORY "${unitrate_symbols_stage}"
+    DEPENDS ${unitrate_pdb_targets}
+    COMMENT "Making ${UNITRATE_WINDOWS_PACKAGE_NAME}-pdb.zip"
+    VERBATIM)
+  add_custom_target(unitrate_symbols_zip ALL DEPENDS "${unitrate_symbols_zip}")
+endif()

@@ -17,16 +17,19 @@ build) ;;
 quick) PACKAGES="$PACKAGES $QUICK_PACKAGES" ;;
 *)
 # Packaging and portability: pkg-config consumers, Debian packages and
-# lintian, the MinGW-w64 cross builds for x64 and x86 (with GoogleTest from
-# source) and Wine to run their tests: wine64, and wine32 from the i386
+# lintian, the MinGW-w64 cross builds for x64 and x86 (clang-14 and lld-14,
+# below, over the runtime of the MinGW-w64 GCC; GoogleTest from source)
+# and Wine to run their tests: wine64, and wine32 from the i386
 # architecture for 32-bit programs.
 PACKAGES="$PACKAGES pkgconf dpkg-dev file lintian googletest
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386"
 # The manual page test renders the pages with man and reads their NAME
 # with lexgrog (both from man-db).
 PACKAGES="$PACKAGES man-db"
-# unitrate.lib for Microsoft linkers (llvm-dlltool), and a host built the
-# way a Microsoft toolchain builds it (clang-14, below, and lld-link).
+# unitrate.lib for Microsoft linkers (llvm-dlltool), the PDBs' tests
+# (llvm-readobj, llvm-pdbutil, llvm-symbolizer), lld for the Windows
+# builds and for a host built the way a Microsoft toolchain builds it
+# (clang-14, below, and lld-link).
 PACKAGES="$PACKAGES llvm-14 lld-14"
 # The fuzzers (clang 14 and its libFuzzer and sanitizer runtimes), the
 # coverage report, formatting and clang-tidy.

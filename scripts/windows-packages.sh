@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the Windows ZIP packages, unitrate-VERSION-win32.zip (x86) and
 # unitrate-VERSION-win64.zip (x64), into out/packages/: each from its
-# preset's build (windows-x86, windows-x64), with CPack.
+# preset's build (windows-x86, windows-x64), with CPack; and beside each
+# the PDBs of its DLL and tool, unitrate-VERSION-win32-pdb.zip and
+# unitrate-VERSION-win64-pdb.zip, which the build makes.
 #   scripts/windows-packages.sh
 # Their tests (the zip's files, hosts built from it unpacked, its tool)
 # are windows_zip_package in each preset's ctest, under Wine.

@@ -1,9 +1,12 @@
 #!/bin/sh
 # Makes the Windows ZIP package of a build with CPack, checks what it
-# holds, unpacks it and uses it as a host would, under Wine: a MinGW host
-# built through its CMake package, a host built with a Microsoft-style
+# holds, unpacks it and uses it as a host would, under Wine: MinGW hosts
+# (GCC and clang) built through its CMake package, a host built with a Microsoft-style
 # toolchain through the same package (which must give it unitrate.lib),
 # and the unitrate tool from its bin/.
+# With UNITRATE_SYMBOLS_ZIP set, also the PDBs beside the package
+# (ZIP_NAME-pdb.zip): exactly the DLL's and the tool's, each matching the
+# package's stripped binary (check_pdb.sh).
 #   check_zip.sh BUILD_DIR SOURCE_DIR TOOLCHAIN_FILE OBJDUMP ZIP_NAME \
 #                [MSVC_TARGET KERNEL32_LIB]
 set -eu
@@ -62,6 +65,25 @@ for binary in bin/unitrate.dll bin/unitrate.exe; do
   fi
 done
 
+if [ -n "${UNITRATE_SYMBOLS_ZIP:-}" ]; then
+  echo "-- the PDBs beside the package" >&2
+  cmake -E tar tf "$UNITRATE_SYMBOLS_ZIP" | grep -v '/$' | sort >"$work/symbols-listing"
+  printf '%s\n' "$zip_name/bin/unitrate.dll.pdb" "$zip_name/bin/unitrate.exe.pdb" |
+    diff -u - "$work/symbols-listing" >&2 ||
+    { echo "$(basename "$UNITRATE_SYMBOLS_ZIP") holds other files" >&2; exit 1; }
+  # Unpacked over the package, as a user does, beside the binaries.
+  mkdir "$work/symbols"
+  (cd "$work/symbols" && cmake -E tar xf "$UNITRATE_SYMBOLS_ZIP")
+  sh "$source_dir/tests/windows/check_pdb.sh" "$package/bin/unitrate.dll" \
+    "$work/symbols/$zip_name/bin/unitrate.dll.pdb" src/ratefile/load_unit_rate_data.cpp \
+    load_unit_rate_data
+  sh "$source_dir/tests/windows/check_pdb.sh" "$package/bin/unitrate.dll" \
+    "$work/symbols/$zip_name/bin/unitrate.dll.pdb" src/lookup/get_unit_rate_data.cpp \
+    get_unit_rate_data
+  sh "$source_dir/tests/windows/check_pdb.sh" "$package/bin/unitrate.exe" \
+    "$work/symbols/$zip_name/bin/unitrate.exe.pdb" tools/unitrate/main.cpp wmain
+fi
+
 # Runs a host in a directory of its own, with the package's DLL beside it.
 run_host() {
   dir="$work/run-$1"
@@ -70,13 +92,19 @@ run_host() {
   (cd "$dir" && "$run" "./$(basename "$2")")
 }
 
-echo "-- MinGW host through the package's CMake files" >&2
-cmake -S "$source_dir/tests/package/cmake_consumer" -B "$work/mingw" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -Dunitrate_DIR="$package/lib/cmake/unitrate" >"$work/mingw.log" 2>&1 &&
-  cmake --build "$work/mingw" >>"$work/mingw.log" 2>&1 || { cat "$work/mingw.log" >&2; exit 1; }
-run_host mingw "$work/mingw/consumer.exe" | grep -q "load 1, lookup 15" ||
-  { echo "the MinGW host failed" >&2; exit 1; }
+# MinGW hosts from the toolchain file with each of its compilers: GCC, as
+# MinGW users build, and clang for the *-w64-mingw32 target.
+for compiler in gcc clang; do
+  echo "-- MinGW host ($compiler) through the package's CMake files" >&2
+  cmake -S "$source_dir/tests/package/cmake_consumer" -B "$work/mingw-$compiler" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DUNITRATE_MINGW_COMPILER="$compiler" \
+    -DCMAKE_BUILD_TYPE=Release -Dunitrate_DIR="$package/lib/cmake/unitrate" \
+    >"$work/mingw-$compiler.log" 2>&1 &&
+    cmake --build "$work/mingw-$compiler" >>"$work/mingw-$compiler.log" 2>&1 ||
+    { cat "$work/mingw-$compiler.log" >&2; exit 1; }
+  run_host "mingw-$compiler" "$work/mingw-$compiler/consumer.exe" | grep -q "load 1, lookup 15" ||
+    { echo "the MinGW host ($compiler) failed" >&2; exit 1; }
+done
 
 # Hosts for the Microsoft ABI, from two toolchains: clang-cl (as MSVC is
 # used) and clang's GNU-style driver for a *-windows-msvc target, which
