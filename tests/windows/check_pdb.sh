@@ -10,7 +10,8 @@
 # with llvm-readobj, llvm-pdbutil and llvm-symbolizer from UNITRATE_LLVM_READOBJ,
 # UNITRATE_LLVM_PDBUTIL and UNITRATE_LLVM_SYMBOLIZER (default: the llvm-14 ones).
 set -eu
-binary="$1"
+# Absolute: the symboliser runs in the PDB's directory.
+binary="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 pdb="$2"
 source="$3"
 shift 3

@@ -143,7 +143,8 @@ int open_path(const std::string& path, int flags) {
 
 std::string open_failure_text() {
   // The C runtime keeps the system's own error code beside errno.
-  if (errno == EACCES && (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION)) {
+  if (errno == EACCES &&
+      (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION)) {
     return "held open by another process without sharing";
   }
   return errno_text();
