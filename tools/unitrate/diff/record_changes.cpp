@@ -158,7 +158,7 @@ EqualGroups equal_groups(const std::vector<Listed>& a, std::size_t from_a, std::
 
 // The records of a list pair that stay in order: a longest common
 // subsequence of the equal records, found from the pairs of equal records
-// (Hunt and Szymanski): the pairs sorted by their place in `a`, then the
+// (Hunt and Szymanski): the pairs taken by their place in `a`, then the
 // longest chain of them that also rises in `b`. Time grows with the
 // number of equal pairs, not with the product of the lengths. Where
 // records repeat so often that their pairs exceed `max_pairs`, each
@@ -192,8 +192,8 @@ void keep_in_order(const std::vector<Listed>& a, const std::vector<Listed>& b,
   if (head == end_a || head == end_b) return;
 
   // Each record of a's middle with the places in b's middle of the
-  // records equal to it.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;  // (i, j)
+  // records equal to it: its group's (or, past max_pairs, only the one of
+  // the same repeat).
   const EqualGroups equal = equal_groups(a, head, end_a, b, head, end_b);
   std::size_t all_pairs = 0;
   for (const EqualGroups::Group& g : equal.groups) {
@@ -201,51 +201,57 @@ void keep_in_order(const std::vector<Listed>& a, const std::vector<Listed>& b,
   }
   const bool every_pair = all_pairs <= max_pairs;
   kept.exact = every_pair;
-  pairs.reserve(every_pair ? all_pairs : std::min(end_a, end_b) - head);
-  for (const EqualGroups::Group& g : equal.groups) {
-    const auto in_a = equal.a_of(g);
-    const auto in_b = equal.b_of(g);
-    if (every_pair) {
-      for (const std::uint32_t i : in_a) {
-        for (const std::uint32_t j : in_b) pairs.emplace_back(i, j);
-      }
-    } else {
-      for (std::size_t k = 0; k < in_a.size() && k < in_b.size(); ++k) {
-        pairs.emplace_back(in_a[k], in_b[k]);
-      }
+  constexpr std::uint32_t NONE = UINT32_MAX;
+  struct Partners {
+    std::uint32_t group = NONE;
+    std::uint32_t repeat = 0;  // which of its group's records in a
+  };
+  std::vector<Partners> partners(end_a - head);
+  for (std::size_t g = 0; g < equal.groups.size(); ++g) {
+    const auto in_a = equal.a_of(equal.groups[g]);
+    for (std::size_t k = 0; k < in_a.size(); ++k) {
+      partners[in_a[k] - head] = {static_cast<std::uint32_t>(g), static_cast<std::uint32_t>(k)};
     }
   }
-  // By i rising, and within one i by j falling, so that a chain takes
-  // at most one pair of each i.
-  std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) {
-    return x.first != y.first ? x.first < y.first : x.second > y.second;
-  });
-  // ends[k]: the pair that ends the chains of length k + 1 with the
-  // smallest j; before[p]: the pair before pair p in its chain.
+  // The pairs go by i rising, and within one i by j falling, so that a
+  // chain takes at most one pair of each i. ends[k]: the pair that ends the
+  // chains of length k + 1 with the smallest j; a pair's `before`: the pair
+  // before it in its chain.
+  struct Pair {
+    std::uint32_t i, j, before;
+  };
+  std::vector<Pair> pairs;
+  pairs.reserve(every_pair ? all_pairs : std::min(end_a, end_b) - head);
   std::vector<std::uint32_t> ends;
-  std::vector<std::int64_t> before(pairs.size(), -1);
-  for (std::size_t p = 0; p < pairs.size(); ++p) {
-    const std::uint32_t j = pairs[p].second;
+  const auto add = [&](std::uint32_t i, std::uint32_t j) {
     const auto at =
         std::lower_bound(ends.begin(), ends.end(), j,
-                         [&](std::uint32_t e, std::uint32_t v) { return pairs[e].second < v; });
-    const auto k = static_cast<std::size_t>(at - ends.begin());
-    if (k > 0) before[p] = ends[k - 1];
+                         [&](std::uint32_t e, std::uint32_t v) { return pairs[e].j < v; });
+    const auto p = static_cast<std::uint32_t>(pairs.size());
+    pairs.push_back({i, j, at == ends.begin() ? NONE : *(at - 1)});
     if (at == ends.end()) {
-      ends.push_back(static_cast<std::uint32_t>(p));
+      ends.push_back(p);
     } else {
-      *at = static_cast<std::uint32_t>(p);
+      *at = p;
+    }
+  };
+  for (std::size_t i = head; i < end_a; ++i) {
+    const Partners partner = partners[i - head];
+    if (partner.group == NONE) continue;
+    const auto in_b = equal.b_of(equal.groups[partner.group]);
+    if (every_pair) {
+      for (std::size_t n = in_b.size(); n-- > 0;) add(static_cast<std::uint32_t>(i), in_b[n]);
+    } else if (partner.repeat < in_b.size()) {
+      add(static_cast<std::uint32_t>(i), in_b[partner.repeat]);
     }
   }
-  for (std::int64_t p = ends.empty() ? std::int64_t{-1} : std::int64_t{ends.back()}; p >= 0;
-       p = before[static_cast<std::size_t>(p)]) {
-    const auto& [i, j] = pairs[static_cast<std::size_t>(p)];
-    kept.a[i] = kept.b[j] = true;
+  for (std::uint32_t p = ends.empty() ? NONE : ends.back(); p != NONE; p = pairs[p].before) {
+    kept.a[pairs[p].i] = kept.b[pairs[p].j] = true;
   }
 }
 
 // Past this many pairs of equal records in one key's lists, repeats are
-// paired in their order only (about 8 bytes a pair, 256 MiB at most).
+// paired in their order only (12 bytes a pair, 384 MiB at most).
 constexpr std::size_t MAX_EQUAL_PAIRS = std::size_t{1} << 25U;
 
 bool compare_key(const std::vector<Listed>& a, const std::vector<Listed>& b, KeptInOrder& kept,
