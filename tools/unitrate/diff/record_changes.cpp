@@ -173,8 +173,13 @@ struct KeptInOrder {
 
 void keep_in_order(const std::vector<Listed>& a, const std::vector<Listed>& b,
                    std::size_t max_pairs, KeptInOrder& kept) {
-  kept.a.assign(a.size(), false);
-  kept.b.assign(b.size(), false);
+  // Emptied and grown rather than assigned: assigning a vector<bool> fills
+  // all it ever held, which after one long list made every later key cost
+  // that list's length.
+  kept.a.clear();
+  kept.a.resize(a.size(), false);
+  kept.b.clear();
+  kept.b.resize(b.size(), false);
   kept.exact = true;
   std::size_t head = 0;
   while (head < a.size() && head < b.size() && same_fields(a[head].record, b[head].record)) {
