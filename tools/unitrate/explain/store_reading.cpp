@@ -10,10 +10,13 @@ const std::set<std::int32_t>& store_subcategories(const RateStore& store) {
 
 void key_records(const RateStore& store, RateKey key, std::vector<RateRecord>& out) {
   out.clear();
-  // Reserved first: a key of many records is decoded without the list
-  // growing and being copied along the way.
-  out.reserve(key_record_count(store, key));
-  for_each_key_record(store, key, [&](const RateRecord& r) { out.push_back(r); });
+  for_each_key_record(store, key, [&](const RateRecord& r) {
+    // A key of many records gets room for all of them at once, so that its
+    // list is not copied as it grows; most keys hold a few and are not
+    // counted.
+    if (out.size() == 64) out.reserve(key_record_count(store, key));
+    out.push_back(r);
+  });
 }
 
 void append_filed_keys(const RateStore& store, std::vector<RateKey>& keys) {
