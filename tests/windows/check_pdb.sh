@@ -5,7 +5,7 @@
 # the PDB's file name, with no directory of the build machine; and each
 # FUNCTION named, looked up in the PDB's public symbols, symbolises through
 # the binary and the PDB to that function at a line of SOURCE, a file of
-# this project.
+# this project (on x86 the C names carry their leading underscore).
 #   check_pdb.sh BINARY PDB SOURCE FUNCTION...
 # with llvm-readobj, llvm-pdbutil and llvm-symbolizer from UNITRATE_LLVM_READOBJ,
 # UNITRATE_LLVM_PDBUTIL and UNITRATE_LLVM_SYMBOLIZER (default: the llvm-14 ones).

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Makes the Windows ZIP package of a build with CPack, checks what it
 # holds, unpacks it and uses it as a host would, under Wine: MinGW hosts
-# (GCC and clang) built through its CMake package, a host built with a Microsoft-style
-# toolchain through the same package (which must give it unitrate.lib),
-# and the unitrate tool from its bin/.
+# (GCC and clang) built through its CMake package, hosts built with
+# Microsoft-style toolchains through the same package (which must give
+# them unitrate.lib), and the unitrate tool from its bin/.
 # With UNITRATE_SYMBOLS_ZIP set, also the PDBs beside the package
 # (ZIP_NAME-pdb.zip): exactly the DLL's and the tool's, each matching the
 # package's stripped binary (check_pdb.sh).
