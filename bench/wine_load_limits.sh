@@ -22,6 +22,8 @@ if [ ! -f "$dll" ] || [ ! -x "$generator" ]; then
 fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/unitrate-load-limits-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+# Interrupted, too: the files take gigabytes.
+trap 'exit 130' INT TERM
 mkdir "$work/run"
 cp "$dll" "$work/"
 for host in plain laa; do
