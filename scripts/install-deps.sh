@@ -29,8 +29,10 @@ PACKAGES="$PACKAGES man-db"
 # unitrate.lib for Microsoft linkers (llvm-dlltool), the PDBs' tests
 # (llvm-readobj, llvm-pdbutil, llvm-symbolizer), lld for the Windows
 # builds and for a host built the way a Microsoft toolchain builds it
-# (clang-14, below, and lld-link).
-PACKAGES="$PACKAGES llvm-14 lld-14"
+# (clang-14, below, and lld-link). lld as well: clang 14 finds the
+# linker that -fuse-ld=lld names only as /usr/bin/ld.lld, which lld-14
+# alone does not install.
+PACKAGES="$PACKAGES llvm-14 lld-14 lld"
 # The fuzzers (clang 14 and its libFuzzer and sanitizer runtimes), the
 # coverage report, formatting and clang-tidy.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev gcovr clang-format
