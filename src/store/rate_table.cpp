@@ -322,6 +322,14 @@ FiledRecord filed_at(const RateTable& table, std::uint32_t position) {
   return {unpack_slot(table, *slot_at(table.slots, place))};
 }
 
+RateKey key_filed_at(const RateTable& table, std::uint32_t position) noexcept {
+  const std::uint32_t place = position_of(table, position);
+  if ((place & RateTable::LONG_RECORD) != 0) {
+    return long_record(table.long_lists, place & ~RateTable::LONG_RECORD).key;
+  }
+  return slot_at(table.slots, place)->key;
+}
+
 std::vector<RateRecord> records_of(const RateTable& table, RateKey key) {
   std::vector<RateRecord> records;
   for_each_slot_of_key(table, key, [&](const PackedRecord& slot) {

@@ -106,6 +106,10 @@ struct FiledRecord {
 // The record filed at `position` (0 for the first one filed).
 FiledRecord filed_at(const RateTable& table, std::uint32_t position);
 
+// The key of the record filed at `position`, read without rebuilding the
+// record.
+RateKey key_filed_at(const RateTable& table, std::uint32_t position) noexcept;
+
 // Calls visit(slot) for the records of `key` in filing order, in time
 // linear in their number, until it returns false.
 template <typename Visit>

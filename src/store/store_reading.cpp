@@ -17,6 +17,10 @@ RateRecord filed_record(const RateStore& store, std::size_t position) {
   return filed_at(store.rates, static_cast<std::uint32_t>(position)).record;
 }
 
+RateKey filed_key(const RateStore& store, std::size_t position) noexcept {
+  return key_filed_at(store.rates, static_cast<std::uint32_t>(position));
+}
+
 std::size_t key_record_count(const RateStore& store, RateKey key) noexcept {
   if (const LongList* list = find_long_list(store.rates.long_lists, key)) {
     return list->records.size();

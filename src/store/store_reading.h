@@ -20,6 +20,9 @@ std::size_t filed_record_count(const RateStore& store) noexcept;
 // record `position` of the file).
 RateRecord filed_record(const RateStore& store, std::size_t position);
 
+// The key of the record filed at `position`, without decoding the record.
+RateKey filed_key(const RateStore& store, std::size_t position) noexcept;
+
 namespace reading_detail {
 // A visitor behind a plain function pointer, so that the store's layout
 // stays out of this header. Returns false to stop.

@@ -76,6 +76,8 @@ TEST(StoreReading, KeyRecordsComeInFilingOrderWithEveryField) {
   for_each_filed_record(store, [&](std::size_t position, const RateRecord& r) {
     ASSERT_EQ(position, expected++);
     ASSERT_EQ(r.value1, static_cast<float>(position));
+    // The key read alone, from the long list or from the table.
+    ASSERT_EQ(filed_key(store, position), make_rate_key(r.category, r.subcategory, r.code));
   });
   EXPECT_EQ(filed_record(store, 2).code, 77);
 }
