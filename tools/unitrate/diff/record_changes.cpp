@@ -28,12 +28,12 @@ struct Filed {
 // The keys and positions of a store's records, by key and then in filing
 // order: 16 bytes a record.
 std::vector<Filed> filed_by_key(const RateStore& store) {
+  const std::size_t count = filed_record_count(store);
   std::vector<Filed> filed;
-  filed.reserve(filed_record_count(store));
-  for_each_filed_record(store, [&](std::size_t position, const RateRecord& r) {
-    filed.push_back(
-        {make_rate_key(r.category, r.subcategory, r.code), static_cast<std::uint32_t>(position)});
-  });
+  filed.reserve(count);
+  for (std::size_t position = 0; position < count; ++position) {
+    filed.push_back({filed_key(store, position), static_cast<std::uint32_t>(position)});
+  }
   std::sort(filed.begin(), filed.end());
   return filed;
 }
