@@ -236,18 +236,24 @@ void run_serial(benchmark::State& state, const QueryMix& mix,
   std::size_t i = 0;
   int last = 0;
   LookupOutputs o{};
-  // The query after next, and the next one's texts, are fetched while
-  // this one runs, so that each lookup waits for the store alone, not for
-  // the caller's texts too (a caller's own texts are mostly in its caches).
-  const auto after = [&](std::size_t at) { return at + 1 == chosen.size() ? 0 : at + 1; };
+  // The query AHEAD places on, and the next one's texts, are fetched
+  // while this one runs, so that each lookup waits for the store alone,
+  // not for the caller's arguments and texts too (a caller's own are
+  // mostly in its caches). AHEAD lookups of the quickest class (an
+  // unknown category, tens of ns each) outlast one read from memory.
+  constexpr std::size_t AHEAD = 8;
+  const auto ahead = [&](std::size_t at) { return (at + AHEAD) % chosen.size(); };
   const auto fetch_texts = [&](std::size_t at) {
     for (const char* text : queries[chosen[at]].selector) __builtin_prefetch(text);
   };
+  for (std::size_t at = 0; at < AHEAD && at < chosen.size(); ++at) {
+    __builtin_prefetch(&queries[chosen[at]]);
+  }
   fetch_texts(0);
   for (auto _ : state) {
     const Query& q = queries[chosen[i + (static_cast<unsigned>(last) & zero)]];
     if (++i == chosen.size()) i = 0;
-    __builtin_prefetch(&queries[chosen[after(i)]]);
+    __builtin_prefetch(&queries[chosen[ahead(i)]]);
     fetch_texts(i);
     last = lookup(q.category, q.code, q.subcategory, q.selector[0], q.selector[1], q.selector[2],
                   q.selector[3], o.text, o.code, &o.value1, &o.value2);
