@@ -39,4 +39,5 @@ set(UNITRATE_TOOL_UNIT_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/unit/reference_csv_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/streamed_reading.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/console_control_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unit/console_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit/tool_error_test.cpp)

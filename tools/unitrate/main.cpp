@@ -1,6 +1,5 @@
 // unitrate: builds, inspects, checks and queries rate files.
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <string>
@@ -12,6 +11,7 @@
 #include "cli/command_suggestion.h"
 #include "cli/command_table.h"
 #include "cli/usage_errors.h"
+#include "io/console_text.h"
 #include "io/platform_files.h"
 #include "io/signal_cleanup.h"
 #include "tool_error.h"
@@ -102,11 +102,11 @@ int start(int argc, Character** argv) {
   try {
     return run_arguments(unitrate::tool::command_line_arguments(argc, argv));
   } catch (const unitrate::tool::ToolError& e) {
-    std::fprintf(stderr, "unitrate: %s\n", e.status.text().c_str());
+    unitrate::tool::print_message(e.status.text());
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "unitrate: out of memory\n");
+    unitrate::tool::print_message("out of memory");
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "unitrate: %s\n", e.what());
+    unitrate::tool::print_message(e.what());
   }
   return 2;
 }

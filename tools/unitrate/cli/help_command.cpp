@@ -4,6 +4,7 @@
 
 #include "cli/command_suggestion.h"
 #include "cli/command_table.h"
+#include "io/console_text.h"
 #include "tool_error.h"
 
 namespace unitrate::tool {
@@ -19,7 +20,7 @@ int run_help(CLI::App& app, const std::vector<std::string>& arguments) {
     return app.get_formatter()->make_help(command, prefix, CLI::AppFormatMode::Normal);
   };
   if (arguments.empty()) {
-    std::fputs(help_of(&app, app.get_name()).c_str(), stdout);
+    write_text(stdout, help_of(&app, app.get_name()));
     return 0;
   }
   const std::string& name = arguments.front() == "--help" || arguments.front() == "-h"
@@ -28,7 +29,7 @@ int run_help(CLI::App& app, const std::vector<std::string>& arguments) {
   if (arguments.size() > 1) fail("help takes one command at most (see unitrate help)");
   for (const CLI::App* command : app.get_subcommands({})) {
     if (command->get_name() == name) {
-      std::fputs(help_of(command, app.get_name() + " " + name).c_str(), stdout);
+      write_text(stdout, help_of(command, app.get_name() + " " + name));
       return 0;
     }
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "formats/json_text.h"
+#include "io/console_text.h"
 #include "io/progress_line.h"
 #include "io/rate_file_reader.h"
 #include "tool_error.h"
@@ -14,7 +15,7 @@ namespace {
 // Text that standard output does not take ends the command: a report that
 // went missing must not pass for a clean file.
 void print(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+  if (!write_text(stdout, text)) {
     fail("cannot write the output: " + errno_text());
   }
 }

@@ -21,6 +21,7 @@
 #include "formats/json_lines_writer.h"
 #include "formats/json_text.h"
 #include "formats/number_text.h"
+#include "io/console_text.h"
 #include "io/output_buffer.h"
 #include "io/output_file.h"
 #include "io/rate_file_reader.h"
@@ -72,11 +73,9 @@ void load_for_diff(const std::string& input, bool quiet, LoadedFile& file) {
   }
   const std::uint64_t fragment = (size - HEADER_SIZE) % RECORD_SIZE;
   if (fragment == 0 || quiet) return;
-  std::fprintf(stderr,
-               "unitrate: %s: byte %ju: warning: %ju bytes after the last whole record, which a "
-               "load passes over\n",
-               name.c_str(), static_cast<std::uintmax_t>(size - fragment),
-               static_cast<std::uintmax_t>(fragment));
+  print_message(name + ": byte " + std::to_string(size - fragment) + ": warning: " +
+                std::to_string(fragment) +
+                " bytes after the last whole record, which a load passes over");
 }
 
 // The header's texts: what a load expecting the old ones now returns.
@@ -402,13 +401,13 @@ int diff_records(const DiffOptions& options, const LoadedFile& before, const Loa
         output.maybe_flush();
       });
   if (comparison.keys_in_repeat_order > 0 && !options.quiet) {
-    std::fprintf(stderr,
-                 "unitrate: warning: %lld keys (the first: category %d, code %d, subcategory %d) "
-                 "repeat equal records too often to be compared in full: their repeats are paired "
-                 "in order, which may name more records moved, removed or inserted than the "
-                 "fewest\n",
-                 static_cast<long long>(comparison.keys_in_repeat_order), comparison.category,
-                 comparison.code, comparison.subcategory);
+    print_message("warning: " + std::to_string(comparison.keys_in_repeat_order) +
+                  " keys (the first: category " + std::to_string(comparison.category) +
+                  ", code " + std::to_string(comparison.code) + ", subcategory " +
+                  std::to_string(comparison.subcategory) +
+                  ") repeat equal records too often to be compared in full: their repeats are "
+                  "paired in order, which may name more records moved, removed or inserted than "
+                  "the fewest");
   }
   const bool differ = !headers.empty() || counts[0] + counts[1] + counts[2] > 0;
   if (differ && (options.format == DiffFormat::text || options.quiet)) {

@@ -1,7 +1,6 @@
 #include "commands/query_command.h"
 
 #include <cctype>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "formats/number_text.h"
 #include "formats/query_table.h"
 #include "formats/row_limits.h"
+#include "io/console_text.h"
 #include "io/input_file.h"
 #include "io/output_buffer.h"
 #include "io/output_file.h"
@@ -52,7 +52,7 @@ class RowErrors {
   // `mark`: what marks the row in the output.
   void report(const Status& error, std::string_view mark) {
     note(mark);
-    std::fprintf(stderr, "unitrate: %s\n", error.text().c_str());
+    print_message(error.text());
   }
   long long count() const { return count_; }
   const std::string& row_message() const { return row_message_; }
@@ -496,8 +496,7 @@ int run_query(const QueryOptions& options) {
   }
   run.finish();
   if (!options.quiet) {
-    std::fprintf(stderr, "unitrate: %s: summary: %s\n", source.c_str(),
-                 run.summary().text().c_str());
+    print_message(source + ": summary: " + run.summary().text());
   }
   return errors.count() > 0 ? 1 : 0;
 }

@@ -1,14 +1,13 @@
 #include "formats/input_errors.h"
 
-#include <cstdio>
-
+#include "io/console_text.h"
 #include "io/progress_line.h"
 
 namespace unitrate::tool {
 
 void InputErrors::add(const Status& error) {
   progress_.finish();
-  std::fprintf(out_, "unitrate: %s\n", error.text().c_str());
+  print_message(error.text(), out_);
   if (++count_ >= max_errors_) {
     fail(Status::in_file(file_, "stopping after " + std::to_string(count_) +
                                     " errors (--max-errors " + std::to_string(max_errors_) + ")"));
@@ -17,7 +16,7 @@ void InputErrors::add(const Status& error) {
 
 void InputErrors::warn(const std::string& message) {
   progress_.finish();
-  std::fprintf(out_, "unitrate: %s\n", message.c_str());
+  print_message(message, out_);
 }
 
 }  // namespace unitrate::tool

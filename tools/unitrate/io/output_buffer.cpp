@@ -1,5 +1,6 @@
 #include "io/output_buffer.h"
 
+#include "io/console_text.h"
 #include "tool_error.h"
 
 namespace unitrate::tool {
@@ -17,17 +18,24 @@ OutputBuffer::OutputBuffer(const std::string& output) {
 }
 
 void OutputBuffer::maybe_flush() {
-  if (text_.size() >= FLUSH_SIZE) flush();
+  if (text_.size() < FLUSH_SIZE) return;
+  // Through the last whole line, so that a console, which decodes each
+  // write on its own, never sees a character cut in two.
+  const std::size_t end = text_.rfind('\n');
+  write_out(end == std::string::npos ? text_.size() : end + 1);
 }
 
-void OutputBuffer::flush() {
+void OutputBuffer::flush() { write_out(text_.size()); }
+
+void OutputBuffer::write_out(std::size_t size) {
+  const std::string_view part(text_.data(), size);
   if (file_) {
-    file_->write(text_);
-    text_.clear();
+    file_->write(part);
+    text_.erase(0, size);
     return;
   }
-  const bool written = std::fwrite(text_.data(), 1, text_.size(), stream_) == text_.size();
-  text_.clear();
+  const bool written = write_text(stream_, part);
+  text_.erase(0, size);
   if (!written || std::fflush(stream_) != 0) fail("cannot write the output: " + errno_text());
 }
 

@@ -31,6 +31,9 @@ class OutputBuffer {
   void finish();
 
  private:
+  // Writes out the buffer's first `size` bytes.
+  void write_out(std::size_t size);
+
   std::FILE* stream_ = nullptr;
   std::unique_ptr<OutputFile> file_;  // when not standard output
   std::string text_;

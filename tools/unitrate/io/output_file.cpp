@@ -4,13 +4,13 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/console_text.h"
 #include "io/input_file.h"
 #include "io/platform_files.h"
 #include "io/signal_cleanup.h"
@@ -75,10 +75,7 @@ void remove_abandoned_temporaries(const fs::path& directory, const std::string& 
     }
     const std::string path = path_text(entries->path());
     if (remove_if_abandoned(path, ABANDONED_AFTER_SECONDS) && !quiet) {
-      std::fprintf(stderr,
-                   "unitrate: %s: removed, the temporary file of an earlier run that did "
-                   "not finish\n",
-                   path.c_str());
+      print_message(path + ": removed, the temporary file of an earlier run that did not finish");
     }
   }
 }
@@ -138,10 +135,8 @@ OutputFile::OutputFile(const std::string& path, bool quiet) : path_(path) {
   // though its directory lets it be replaced (as rename, mv and sed -i
   // replace it): replaced all the same, as before, but not unseen.
   if (kind == FileKind::regular && !quiet && !may_write_to(target_)) {
-    std::fprintf(stderr,
-                 "unitrate: %s: warning: the file is read-only; it is replaced by one that is "
-                 "read-only too\n",
-                 path.c_str());
+    print_message(path +
+                  ": warning: the file is read-only; it is replaced by one that is read-only too");
   }
   const fs::path target = native_path(target_);
   const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include "io/console_text.h"
+
 namespace unitrate::tool {
 
 namespace {
@@ -28,22 +30,24 @@ void ProgressLine::show(std::uint64_t items, std::uint64_t bytes, std::uint64_t 
   last_shown_ = now;
   shown_ = true;
   constexpr double MIB = 1024.0 * 1024.0;
+  char counts[128];
   if (total_bytes > 0) {
-    std::fprintf(stderr, "\runitrate: %s: %llu records, %.0f of %.0f MiB (%.0f%%)\x1b[K",
-                 what_.c_str(), static_cast<unsigned long long>(items),
-                 static_cast<double>(bytes) / MIB, static_cast<double>(total_bytes) / MIB,
-                 100.0 * static_cast<double>(bytes) / static_cast<double>(total_bytes));
+    std::snprintf(counts, sizeof counts, ": %llu records, %.0f of %.0f MiB (%.0f%%)",
+                  static_cast<unsigned long long>(items), static_cast<double>(bytes) / MIB,
+                  static_cast<double>(total_bytes) / MIB,
+                  100.0 * static_cast<double>(bytes) / static_cast<double>(total_bytes));
   } else {
-    std::fprintf(stderr, "\runitrate: %s: %llu records, %.0f MiB\x1b[K", what_.c_str(),
-                 static_cast<unsigned long long>(items), static_cast<double>(bytes) / MIB);
+    std::snprintf(counts, sizeof counts, ": %llu records, %.0f MiB",
+                  static_cast<unsigned long long>(items), static_cast<double>(bytes) / MIB);
   }
+  write_text(stderr, "\runitrate: " + what_ + counts + "\x1b[K");
   std::fflush(stderr);
 }
 
 void ProgressLine::finish() {
   if (!shown_) return;
   shown_ = false;
-  std::fputs("\r\x1b[K", stderr);
+  write_text(stderr, "\r\x1b[K");
   std::fflush(stderr);
 }
 
