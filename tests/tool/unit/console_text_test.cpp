@@ -13,6 +13,7 @@
 
 #include "io/console_text.h"
 #include "io/output_buffer.h"
+#include "support/scratch_dir.h"
 #include "unit_test_support.h"
 
 namespace unitrate::tool {
@@ -70,6 +71,11 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// A new file of the scratch directory, open for writing and reading back.
+std::unique_ptr<std::FILE, FileCloser> scratch_file(const unitrate::testing::ScratchDir& dir) {
+  return std::unique_ptr<std::FILE, FileCloser>(std::fopen(dir.file("out").c_str(), "w+b"));
+}
+
 std::string contents_of(std::FILE* file) {
   std::fflush(file);
   std::rewind(file);
@@ -83,7 +89,8 @@ std::string contents_of(std::FILE* file) {
 // A file is no console: UTF-8, CP1252 bytes, bytes of no encoding and
 // line ends reach it unchanged.
 TEST(ConsoleText, StreamThatIsNoConsoleGetsTheBytesAsTheyAre) {
-  const std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+  const unitrate::testing::ScratchDir dir;
+  const auto file = scratch_file(dir);
   ASSERT_NE(file, nullptr);
   const std::string text = "D\xC3\xA9 \xE9 \xD0\xA2 \xFF\x80\r\n\0end"s;
   EXPECT_TRUE(write_text(file.get(), text));
@@ -93,7 +100,8 @@ TEST(ConsoleText, StreamThatIsNoConsoleGetsTheBytesAsTheyAre) {
 
 // A large buffer goes out through its last line feed, the rest at the end.
 TEST(ConsoleText, BufferedOutputIsWrittenInWholeLines) {
-  const std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+  const unitrate::testing::ScratchDir dir;
+  const auto file = scratch_file(dir);
   ASSERT_NE(file, nullptr);
   OutputBuffer output(file.get());
   const std::string line = "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82,1\n";
