@@ -44,15 +44,18 @@ const PiecesCase PIECES_CASES[] = {
     {"nothing", "", {}},
     {"ASCII only", "cannot open x.DAT", {"a:cannot open x.DAT"}},
     {"UTF-8 name in a message",
-     "C:\\Donn\xC3\xA9" "es: no",
+     "C:\\Donn\xC3\xA9"
+     "es: no",
      {"a:C:\\Donn", "u:\xC3\xA9", "a:es: no"}},
-    {"CP1252 name in a message", "C:\\Donn\xE9" "es: no", {"a:C:\\Donn\xE9" "es: no"}},
+    {"CP1252 name in a message",
+     "C:\\Donn\xE9"
+     "es: no",
+     {"a:C:\\Donn\xE9"
+      "es: no"}},
     {"characters side by side are one piece",
      "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82.DAT",
      {"u:\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82", "a:.DAT"}},
-    {"CP1252 and UTF-8 names in one line",
-     "a\xE9 b\xD0\xA2",
-     {"a:a\xE9 b", "u:\xD0\xA2"}},
+    {"CP1252 and UTF-8 names in one line", "a\xE9 b\xD0\xA2", {"a:a\xE9 b", "u:\xD0\xA2"}},
     {"four-byte character", "\xF0\x9F\x98\x80!", {"u:\xF0\x9F\x98\x80", "a:!"}},
     {"cut sequence at the end", "x\xE2\x82", {"a:x\xE2\x82"}},
     {"overlong form and surrogate", "\xC0\x80\xED\xA0\x80", {"a:\xC0\x80\xED\xA0\x80"}},

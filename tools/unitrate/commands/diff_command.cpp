@@ -73,8 +73,8 @@ void load_for_diff(const std::string& input, bool quiet, LoadedFile& file) {
   }
   const std::uint64_t fragment = (size - HEADER_SIZE) % RECORD_SIZE;
   if (fragment == 0 || quiet) return;
-  print_message(name + ": byte " + std::to_string(size - fragment) + ": warning: " +
-                std::to_string(fragment) +
+  print_message(name + ": byte " + std::to_string(size - fragment) +
+                ": warning: " + std::to_string(fragment) +
                 " bytes after the last whole record, which a load passes over");
 }
 
@@ -402,8 +402,8 @@ int diff_records(const DiffOptions& options, const LoadedFile& before, const Loa
       });
   if (comparison.keys_in_repeat_order > 0 && !options.quiet) {
     print_message("warning: " + std::to_string(comparison.keys_in_repeat_order) +
-                  " keys (the first: category " + std::to_string(comparison.category) +
-                  ", code " + std::to_string(comparison.code) + ", subcategory " +
+                  " keys (the first: category " + std::to_string(comparison.category) + ", code " +
+                  std::to_string(comparison.code) + ", subcategory " +
                   std::to_string(comparison.subcategory) +
                   ") repeat equal records too often to be compared in full: their repeats are "
                   "paired in order, which may name more records moved, removed or inserted than "

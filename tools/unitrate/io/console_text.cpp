@@ -45,13 +45,13 @@ HANDLE console_of(std::FILE* stream) {
 }
 
 void append_wide(std::wstring& wide, std::string_view bytes, UINT code_page) {
-  const int size = MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                       nullptr, 0);
+  const int size =
+      MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   if (size <= 0) return;
   const std::size_t end = wide.size();
   wide.resize(end + static_cast<std::size_t>(size));
-  MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()),
-                      wide.data() + end, size);
+  MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data() + end,
+                      size);
 }
 
 bool write_console(HANDLE console, std::string_view text) {
