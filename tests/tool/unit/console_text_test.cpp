@@ -39,19 +39,12 @@ struct PiecesCase {
 
 void PrintTo(const PiecesCase& c, std::ostream* os) { *os << c.name; }
 
-// "Données" in UTF-8 and in CP1252, "Тест" in UTF-8.
+// "Café" in UTF-8 and in CP1252, "Тест" in UTF-8.
 const PiecesCase PIECES_CASES[] = {
     {"nothing", "", {}},
     {"ASCII only", "cannot open x.DAT", {"a:cannot open x.DAT"}},
-    {"UTF-8 name in a message",
-     "C:\\Donn\xC3\xA9"
-     "es: no",
-     {"a:C:\\Donn", "u:\xC3\xA9", "a:es: no"}},
-    {"CP1252 name in a message",
-     "C:\\Donn\xE9"
-     "es: no",
-     {"a:C:\\Donn\xE9"
-      "es: no"}},
+    {"UTF-8 name in a message", "C:\\Caf\xC3\xA9: no", {"a:C:\\Caf", "u:\xC3\xA9", "a:: no"}},
+    {"CP1252 name in a message", "C:\\Caf\xE9: no", {"a:C:\\Caf\xE9: no"}},
     {"characters side by side are one piece",
      "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82.DAT",
      {"u:\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82", "a:.DAT"}},
