@@ -58,7 +58,7 @@ fi
 
 cmake -S . -B out/tidy -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DUNITRATE_BUILD_TESTS=OFF -DUNITRATE_BUILD_EXAMPLES=OFF \
-  -DUNITRATE_BUILD_TOOLS=ON -DUNITRATE_INSTALL=OFF >/dev/null
+  -DUNITRATE_BUILD_TOOLS=ON -DUNITRATE_INSTALL=OFF -DUNITRATE_UNITY_BUILD=OFF >/dev/null
 jobs="$(nproc 2>/dev/null || echo 2)"
 printf '%s\n' "$@" | xargs -P "$jobs" -n 1 "$clang_tidy" -p out/tidy --quiet
 echo "clang-tidy: no findings" >&2
