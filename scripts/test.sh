@@ -30,7 +30,7 @@
 #                 its tests but those labelled slow
 #
 # Each step prints the seconds it took, and the run ends with them all.
-# UNITRATE_TEST_JOBS sets ctest's parallelism (default: every CPU).
+# UNITRATE_TEST_JOBS sets ctest's parallelism (default: twice the CPUs).
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -108,7 +108,9 @@ for step in $steps; do
 done
 if $needs_all; then scripts/install-deps.sh; else scripts/install-deps.sh quick; fi
 
-jobs="${UNITRATE_TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+# Twice the CPUs: many tests spend their time waiting on a child process,
+# a pipe, a browser or the Wine server rather than computing.
+jobs="${UNITRATE_TEST_JOBS:-$((2 * $(nproc 2>/dev/null || echo 2)))}"
 
 # One preset: configure, build (its build preset says which targets), and
 # its tests; the Windows ones beside one Wine server.
