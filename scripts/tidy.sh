@@ -9,8 +9,20 @@
 #                                    UNITRATE_BASE), committed or not, and
 #                                    those that include a changed header
 set -eu
+self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 cd "$(dirname "$0")/.."
 clang_tidy="${CLANG_TIDY:-clang-tidy}"
+main_file_checks="-*,misc-unused-using-decls,misc-unused-alias-decls"
+
+# One clang-tidy run of those below: a source file, the unified file of
+# the command-line files, or one of those for the main-file checks alone.
+if [ "${1:-}" = "--one" ]; then
+  case "$2" in
+    main-file-checks:*) exec "$clang_tidy" -p out/tidy --quiet --checks="$main_file_checks" "${2#*:}" ;;
+    out/tidy/unified/*) exec "$clang_tidy" -p out/tidy/unified --quiet "$2" ;;
+    *) exec "$clang_tidy" -p out/tidy --quiet "$2" ;;
+  esac
+fi
 
 # The files of src/ and tools/ changed since the fork from $1, in the
 # working tree (committed, staged or not, and new files).
@@ -60,5 +72,44 @@ cmake -S . -B out/tidy -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=cl
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DUNITRATE_BUILD_TESTS=OFF -DUNITRATE_BUILD_EXAMPLES=OFF \
   -DUNITRATE_BUILD_TOOLS=ON -DUNITRATE_INSTALL=OFF -DUNITRATE_UNITY_BUILD=OFF >/dev/null
 jobs="$(nproc 2>/dev/null || echo 2)"
-printf '%s\n' "$@" | xargs -P "$jobs" -n 1 "$clang_tidy" -p out/tidy --quiet
+
+# The files of tools/unitrate/cli/ all include CLI11, a header-only library
+# whose code is most of what clang-tidy walks in each of them (about half a
+# minute a file). Two or more of them are checked as one translation unit
+# that includes them all, as the build compiles them (UNITRATE_UNITY_BUILD):
+# CLI11 is walked once. Its name holds "UnifiedSource", which has clang's
+# static analyzer treat the included files as main files; the checks that
+# look only at the main file (unused using-declarations and namespace
+# aliases) then run on each file on its own, which costs little.
+command_line_files="$(printf '%s\n' "$@" | grep '^tools/unitrate/cli/[^/]*\.cpp$' || true)"
+jobs_list="$(printf '%s\n' "$@")"
+if [ "$(printf '%s\n' "$command_line_files" | grep -c .)" -ge 2 ]; then
+  unified_dir="out/tidy/unified"
+  unified="$unified_dir/UnifiedSource-command-line.cpp"
+  mkdir -p "$unified_dir"
+  for file in $command_line_files; do
+    echo "#include \"$PWD/$file\"  // NOLINT(bugprone-suspicious-include)"
+  done >"$unified"
+  # The compilation database of the unified file: the entry of one of the
+  # files it includes (they share their flags), naming the unified file.
+  first="$PWD/$(printf '%s\n' "$command_line_files" | head -n 1)"
+  {
+    echo "["
+    awk -v file="\"file\": \"$first\"" '
+      /^\{/ { block = ""; keep = 0 }
+      { block = block $0 "\n" }
+      index($0, file) { keep = 1 }
+      /^\}/ { if (keep) printf "%s", block }' out/tidy/compile_commands.json |
+      sed -e "s|$first|$PWD/$unified|g" -e 's/^},$/}/'
+    echo "]"
+  } >"$unified_dir/compile_commands.json"
+  grep -q "$unified" "$unified_dir/compile_commands.json" ||
+    { echo "tidy.sh: no compile command for $first in out/tidy" >&2; exit 2; }
+  # The unified file first: it takes longest.
+  jobs_list="$(printf '%s\n' "$unified" "$@" | grep -vxF "$command_line_files")
+$(printf '%s\n' "$command_line_files" | sed 's/^/main-file-checks:/')"
+fi
+
+# Each run is this script again with --one (below its header).
+printf '%s\n' "$jobs_list" | xargs -P "$jobs" -n 1 sh "$self" --one
 echo "clang-tidy: no findings" >&2
