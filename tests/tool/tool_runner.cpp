@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #if defined(_WIN32)
 #  include <windows.h>
@@ -146,7 +147,8 @@ ToolRun run_tool(const std::vector<std::string>& arguments, const RunSetup& setu
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(utf8_path(tool).c_str(), wide_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                       nullptr, &startup, &process)) {
-    throw std::runtime_error("CreateProcess failed for " + tool);
+    throw std::runtime_error("CreateProcess failed for " + tool + ": error " +
+                             std::to_string(GetLastError()));
   }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
