@@ -73,42 +73,52 @@ cmake -S . -B out/tidy -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=cl
   -DUNITRATE_BUILD_TOOLS=ON -DUNITRATE_INSTALL=OFF -DUNITRATE_UNITY_BUILD=OFF >/dev/null
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-# The files of tools/unitrate/cli/ all include CLI11, a header-only library
-# whose code is most of what clang-tidy walks in each of them (about half a
-# minute a file). Two or more of them are checked as one translation unit
-# that includes them all, as the build compiles them (UNITRATE_UNITY_BUILD):
-# CLI11 is walked once. Its name holds "UnifiedSource", which has clang's
-# static analyzer treat the included files as main files; the checks that
-# look only at the main file (unused using-declarations and namespace
-# aliases) then run on each file on its own, which costs little.
-command_line_files="$(printf '%s\n' "$@" | grep '^tools/unitrate/cli/[^/]*\.cpp$' || true)"
-jobs_list="$(printf '%s\n' "$@")"
-if [ "$(printf '%s\n' "$command_line_files" | grep -c .)" -ge 2 ]; then
-  unified_dir="out/tidy/unified"
-  unified="$unified_dir/UnifiedSource-command-line.cpp"
-  mkdir -p "$unified_dir"
-  for file in $command_line_files; do
+# The files of each folder of the tool are checked as one translation
+# unit that includes them all, as the build compiles them
+# (UNITRATE_UNITY_BUILD, which leaves out the two files named here as
+# well): what clang-tidy walks in each file is mostly the headers they
+# share (CLI11, a header-only library, in every file of cli/: about half a
+# minute a file), which it then walks once. The name of such a unit holds
+# "UnifiedSource", which has clang's static analyzer treat the included
+# files as main files; the checks that look only at the main file (unused
+# using-declarations and namespace aliases) run on each file on its own,
+# which costs little.
+unified_dir="out/tidy/unified"
+rm -rf "$unified_dir"
+mkdir -p "$unified_dir"
+unified_list=""
+main_file_list=""
+for room in $(printf '%s\n' "$@" | sed -n 's|^tools/unitrate/\([^/]*\)/[^/]*\.cpp$|\1|p' | sort -u); do
+  files="$(printf '%s\n' "$@" | grep "^tools/unitrate/$room/[^/]*\.cpp$" |
+    grep -vxF -e tools/unitrate/formats/number_text.cpp -e tools/unitrate/explain/lookup_explainer.cpp)" || continue
+  [ "$(printf '%s\n' "$files" | wc -l)" -ge 2 ] || continue
+  unified="$unified_dir/UnifiedSource-$room.cpp"
+  for file in $files; do
     echo "#include \"$PWD/$file\"  // NOLINT(bugprone-suspicious-include)"
   done >"$unified"
-  # The compilation database of the unified file: the entry of one of the
-  # files it includes (they share their flags), naming the unified file.
-  first="$PWD/$(printf '%s\n' "$command_line_files" | head -n 1)"
-  {
-    echo "["
-    awk -v file="\"file\": \"$first\"" '
-      /^\{/ { block = ""; keep = 0 }
-      { block = block $0 "\n" }
-      index($0, file) { keep = 1 }
-      /^\}/ { if (keep) printf "%s", block }' out/tidy/compile_commands.json |
-      sed -e "s|$first|$PWD/$unified|g" -e 's/^},$/}/'
-    echo "]"
-  } >"$unified_dir/compile_commands.json"
-  grep -q "$unified" "$unified_dir/compile_commands.json" ||
+  # Its compile command: that of one of the files it includes (the tool's
+  # files share their flags), naming the unified file instead.
+  first="$PWD/$(printf '%s\n' "$files" | head -n 1)"
+  awk -v file="\"file\": \"$first\"" '
+    /^\{/ { block = ""; keep = 0 }
+    { block = block $0 "\n" }
+    index($0, file) { keep = 1 }
+    /^\}/ { if (keep) printf "%s", block }' out/tidy/compile_commands.json |
+    sed -e "s|$first|$PWD/$unified|g" -e 's/^}$/},/' >>"$unified_dir/entries"
+  grep -q "$unified" "$unified_dir/entries" ||
     { echo "tidy.sh: no compile command for $first in out/tidy" >&2; exit 2; }
-  # The unified file first: it takes longest.
-  jobs_list="$(printf '%s\n' "$unified" "$@" | grep -vxF "$command_line_files")
-$(printf '%s\n' "$command_line_files" | sed 's/^/main-file-checks:/')"
+  unified_list="$unified_list $unified"
+  # shellcheck disable=SC2086
+  main_file_list="$main_file_list $(printf 'main-file-checks:%s ' $files)"
+  # shellcheck disable=SC2046
+  set -- $(printf '%s\n' "$@" | grep -vxF "$files" || true)
+done
+if [ -n "$unified_list" ]; then
+  { echo "["; sed '$ s/},$/}/' "$unified_dir/entries"; echo "]"; } >"$unified_dir/compile_commands.json"
 fi
+# The unified files first: they take longest.
+# shellcheck disable=SC2086
+jobs_list="$(printf '%s\n' $unified_list "$@" $main_file_list)"
 
 # Each run is this script again with --one (below its header).
 printf '%s\n' "$jobs_list" | xargs -P "$jobs" -n 1 sh "$self" --one
