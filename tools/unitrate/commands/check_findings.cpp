@@ -1,8 +1,10 @@
 #include "commands/check_findings.h"
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "io/rate_file_reader.h"
 #include "ratefile/rate_file_format.h"
@@ -45,6 +47,22 @@ std::size_t key_slot(RateKey key, std::size_t mask) {
          mask;
 }
 
+// Doubles `table`, an open-addressing table of linear probing whose size
+// is a power of two, moving each entry that taken(e) says is in use to
+// the first free entry of its search from home(e, mask).
+template <typename Entry, typename Taken, typename Home>
+void double_table(std::vector<Entry>& table, Taken taken, Home home) {
+  std::vector<Entry> old(table.size() * 2);
+  old.swap(table);
+  const std::size_t mask = table.size() - 1;
+  for (const Entry& e : old) {
+    if (!taken(e)) continue;
+    std::size_t at = home(e, mask);
+    while (taken(table[at])) at = (at + 1) & mask;
+    table[at] = e;
+  }
+}
+
 }  // namespace
 
 std::pair<const Triple&, bool> FirstTripleOfKey::try_add(RateKey key, const Triple& triple) {
@@ -60,15 +78,9 @@ std::pair<const Triple&, bool> FirstTripleOfKey::try_add(RateKey key, const Trip
 }
 
 void FirstTripleOfKey::grow() {
-  std::vector<Entry> old(table_.size() * 2);
-  old.swap(table_);
-  const std::size_t mask = table_.size() - 1;
-  for (const Entry& e : old) {
-    if (e.triple.first_record < 0) continue;
-    std::size_t at = key_slot(e.key, mask);
-    while (table_[at].triple.first_record >= 0) at = (at + 1) & mask;
-    table_[at] = e;
-  }
+  double_table(
+      table_, [](const Entry& e) { return e.triple.first_record >= 0; },
+      [](const Entry& e, std::size_t mask) { return key_slot(e.key, mask); });
 }
 
 std::int64_t FirstWithSelectors::first(RateKey key, const RateRecord& record, std::int64_t index) {
@@ -94,15 +106,9 @@ std::int64_t FirstWithSelectors::first(RateKey key, const RateRecord& record, st
 }
 
 void FirstWithSelectors::grow() {
-  std::vector<Entry> old(table_.size() * 2);
-  old.swap(table_);
-  const std::size_t mask = table_.size() - 1;
-  for (const Entry& e : old) {
-    if (e.first < 0) continue;
-    std::size_t at = e.hash & mask;
-    while (table_[at].first >= 0) at = (at + 1) & mask;
-    table_[at] = e;
-  }
+  double_table(
+      table_, [](const Entry& e) { return e.first >= 0; },
+      [](const Entry& e, std::size_t mask) { return static_cast<std::size_t>(e.hash) & mask; });
 }
 
 void check_record(CheckReport& report, RecordTally& tally, std::int64_t index,
