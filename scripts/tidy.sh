@@ -82,7 +82,10 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 # "UnifiedSource", which has clang's static analyzer treat the included
 # files as main files; the checks that look only at the main file (unused
 # using-declarations and namespace aliases) run on each file on its own,
-# which costs little.
+# on those that hold a using-declaration or a namespace alias at all (a
+# file without the word "using" or a "namespace NAME =" can have no
+# finding of theirs, and parsing it again would cost seconds, CLI11 in
+# every file of cli/).
 unified_dir="out/tidy/unified"
 rm -rf "$unified_dir"
 mkdir -p "$unified_dir"
@@ -109,7 +112,8 @@ for room in $(printf '%s\n' "$@" | sed -n 's|^tools/unitrate/\([^/]*\)/[^/]*\.cp
     { echo "tidy.sh: no compile command for $first in out/tidy" >&2; exit 2; }
   unified_list="$unified_list $unified"
   # shellcheck disable=SC2086
-  main_file_list="$main_file_list $(printf 'main-file-checks:%s ' $files)"
+  main_file_list="$main_file_list $(grep -lE '\<using\>|\<namespace\>[^;{]*=' $files |
+    sed 's/^/main-file-checks:/' || true)"
   # shellcheck disable=SC2046
   set -- $(printf '%s\n' "$@" | grep -vxF "$files" || true)
 done
