@@ -35,7 +35,7 @@ std::vector<RateFileRecord> records_from(int category, int count) {
   return records;
 }
 
-bool found(const RateStore& store, const RateFileRecord& r) {
+bool found_by_its_key(const RateStore& store, const RateFileRecord& r) {
   char text[29];
   char code[6];
   float v1 = 0;
@@ -77,19 +77,20 @@ TEST_P(OutOfMemoryResult, EachAllocationOfALoadFailingGivesTheResultAndKeepsWhat
     ASSERT_GE(store.rates.size, earlier.size());
     const std::size_t filed = store.rates.size - earlier.size();
     ASSERT_LE(filed, records.size());
-    for (const RateFileRecord& r : earlier) ASSERT_TRUE(found(store, r));
+    for (const RateFileRecord& r : earlier) ASSERT_TRUE(found_by_its_key(store, r));
     for (std::size_t i = 0; i < filed; ++i) {
       ASSERT_EQ(filed_at(store.rates, static_cast<std::uint32_t>(earlier.size() + i)).record.code,
                 records[i].code);
-      ASSERT_TRUE(found(store, records[i])) << i;
+      ASSERT_TRUE(found_by_its_key(store, records[i])) << i;
     }
     if (filed < records.size()) {
-      EXPECT_FALSE(found(store, records[filed]));
+      EXPECT_FALSE(found_by_its_key(store, records[filed]));
     }
 
     // A later load works.
     ASSERT_EQ(load_reporting_out_of_memory(store, path.c_str(), "NEW", 1, 0, 0), UNITRATE_LOAD_OK);
-    for (std::size_t i = 0; i < records.size(); i += 97) ASSERT_TRUE(found(store, records[i]));
+    for (std::size_t i = 0; i < records.size(); i += 97)
+      ASSERT_TRUE(found_by_its_key(store, records[i]));
   }
   EXPECT_GT(k, 10U);
 }

@@ -10,6 +10,9 @@
 
 namespace unitrate::testing {
 
+// A value that a record leaves out, as it is stored (-999.0).
+inline constexpr float NONE = ABSENT_VALUE;
+
 // A record with the given key and selectors and the given results;
 // labels are filled so that no field is left at its default by accident.
 RateFileRecord rate_record(std::int32_t category, std::int32_t subcategory, std::int32_t code,

@@ -17,8 +17,6 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr float NONE = -999.0F;
-
 TEST(ToolCheck, FindsEveryProblemClassWithRecordAndOffset) {
   CurrentScratchDir dir;
   write_rate_file(UNITRATE_FILE_NAME, {"TAG", "MET"},

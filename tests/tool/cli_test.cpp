@@ -18,8 +18,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-constexpr float NONE = -999.0F;
-
 TEST(ToolCommandLine, HelpNamesEveryCommandAndTheEscape) {
   ToolRun run = run_tool({"--help"});
   EXPECT_EQ(run.exit_status, 0);

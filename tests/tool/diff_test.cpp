@@ -23,8 +23,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-constexpr float NONE = -999.0F;
-
 const RateFileRecord SLAB = rate_record(12, 3, 4567, {"C30", "Slab"}, "Concrete", "C3045", 1, 2);
 const RateFileRecord BEAM = rate_record(12, 3, 4568, {"C30"}, "Beam", "", 1.5F, NONE);
 const RateFileRecord ZERO = rate_record(0, 0, 1, {"Z"}, "Zero", "", NONE, NONE);

@@ -25,9 +25,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr float NONE = -999.0F;
-
-void write_fixture() {
+void write_get_fixture() {
   write_rate_file(
       UNITRATE_FILE_NAME, {"SMP", "MET"},
       {
@@ -54,7 +52,7 @@ std::vector<std::string> expected_output_lines(int status, const LookupOutputs& 
 
 TEST(ToolGet, AgreesWithTheLibrary) {
   CurrentScratchDir dir;
-  write_fixture();
+  write_get_fixture();
   LibraryUnderTest library;
   ASSERT_EQ(library.load("SMP", 1, 0, 0), 1);
 
@@ -103,7 +101,7 @@ TEST(ToolGet, AgreesWithTheLibrary) {
 // the same lookup, explanation included.
 TEST(ToolGet, JsonIsTheRowThatQueryWrites) {
   CurrentScratchDir dir;
-  write_fixture();
+  write_get_fixture();
   write_bytes("q.csv",
               "category,code,subcategory,selector1,selector2,selector3,selector4\n"
               "12,4567,3,C30,Slab,M3,150MM\n"
@@ -139,7 +137,7 @@ TEST(ToolGet, JsonIsTheRowThatQueryWrites) {
 // be opened, ...), with nothing on standard output.
 TEST(ToolGet, AFailedLoadSaysWhyOnStandardError) {
   CurrentScratchDir dir;
-  write_fixture();
+  write_get_fixture();
   ASSERT_TRUE(std::filesystem::create_directory("adir"));
   ASSERT_TRUE(std::filesystem::create_directory("adir/UCE.DAT"));
   ASSERT_TRUE(std::filesystem::create_directory("empty"));
@@ -217,7 +215,7 @@ TEST(ToolGet, AFileHeldWithoutSharingIsNamedAsSuch) {
 // own takes 0x10 for 16 and 010 for 8.
 TEST(ToolGet, KeyArgumentsAreDecimalAsTablesReadThem) {
   CurrentScratchDir dir;
-  write_fixture();
+  write_get_fixture();
   const ToolRun plain =
       run_tool({"get", "--tag", "SMP", "12", "4567", "3", "C30", "Slab", "M3", "150MM"});
   for (const char* category : {"012", "+12"}) {
@@ -237,7 +235,7 @@ TEST(ToolGet, KeyArgumentsAreDecimalAsTablesReadThem) {
 
 TEST(ToolGet, ExplainSaysWhyAfterTheLookup) {
   CurrentScratchDir dir;
-  write_fixture();
+  write_get_fixture();
   const ToolRun deleted = run_tool(
       {"get", "--explain", "--tag", "SMP", "12", "4567", "3", "C40", "Slab", "M3", "150MM"});
   EXPECT_EQ(deleted.exit_status, 1) << deleted.err;
@@ -276,7 +274,7 @@ TEST(ToolGet, ShowsTextsInOneForm) {
 // (a key written in a dump's order: category, subcategory, code).
 TEST(ToolGet, SaysWhenSwappedKeyArgumentsWouldFindARecord) {
   CurrentScratchDir dir;
-  write_fixture();
+  write_get_fixture();
   const std::string hint =
       "swapping code and subcategory finds a record: category 12, code 4567, subcategory 3 gives "
       "15 (the arguments come in the order category, code, subcategory)";

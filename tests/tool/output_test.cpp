@@ -24,6 +24,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "fifo_writer.h"
 #include "ratefile/rate_file_writer.h"
 #include "support/fixture_file.h"
 #include "support/scratch_dir.h"
@@ -36,9 +37,9 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const std::string TABLE = "category,subcategory,code\n1,2,3\n";
+const std::string OUTPUT_TABLE = "category,subcategory,code\n1,2,3\n";
 
-// The file build writes from TABLE with --tag R.
+// The file build writes from OUTPUT_TABLE with --tag R.
 std::string built() {
   RateFileRecord record;
   record.category = 1;
@@ -62,20 +63,6 @@ void expect_no_temporary_file(const std::string& directory = ".") {
 
 std::string shell_quoted_tool() { return std::string("'") + UNITRATE_TOOL_PATH + "'"; }
 
-// Opens a FIFO for writing once a reader has it (non-blocking tries).
-int open_fifo_for_writing(const std::string& path) {
-  for (int attempt = 0; attempt < 6000; ++attempt) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) {
-      ::fcntl(fd, F_SETFL, 0);
-      return fd;
-    }
-    if (errno != ENXIO) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  throw std::runtime_error("no reader opened " + path);
-}
-
 // What is waiting in a FIFO's buffer, without blocking.
 std::string read_waiting(int fd) {
   std::string bytes;
@@ -87,7 +74,7 @@ std::string read_waiting(int fd) {
 
 TEST(ToolOutput, StandardOutputThroughALinkOrDashIsWrittenIntoThePipe) {
   CurrentScratchDir dir;
-  write_bytes("r.csv", TABLE);
+  write_bytes("r.csv", OUTPUT_TABLE);
   // A link of our own to what /dev/stdout names, so that no fault can
   // touch the system's /dev.
   fs::create_symlink("/proc/self/fd/1", "stdout_link");
@@ -106,7 +93,7 @@ TEST(ToolOutput, StandardOutputThroughALinkOrDashIsWrittenIntoThePipe) {
 
 TEST(ToolOutput, DashRefusesATerminal) {
   CurrentScratchDir dir;
-  write_bytes("r.csv", TABLE);
+  write_bytes("r.csv", OUTPUT_TABLE);
   RunningProgram on_terminal(
       {"script", "-qefc", shell_quoted_tool() + " build r.csv -o - --tag R", "/dev/null"});
   const ToolRun run = on_terminal.wait();
@@ -117,7 +104,7 @@ TEST(ToolOutput, DashRefusesATerminal) {
 
 TEST(ToolOutput, AFifoIsWrittenIntoAndStaysAFifo) {
   CurrentScratchDir dir;
-  write_bytes("r.csv", TABLE);
+  write_bytes("r.csv", OUTPUT_TABLE);
   ASSERT_EQ(::mkfifo("out.fifo", 0600), 0);
   // The read end is open before build starts, so its open for writing
   // never waits, and the file (161 bytes) fits the FIFO's buffer; a build
@@ -137,7 +124,7 @@ TEST(ToolOutput, AFifoIsWrittenIntoAndStaysAFifo) {
 // the file, a full device fails with the error reported.
 TEST(ToolOutput, ACharacterDeviceIsWrittenIntoAndAFullOneFails) {
   CurrentScratchDir dir;
-  write_bytes("r.csv", TABLE);
+  write_bytes("r.csv", OUTPUT_TABLE);
   if (::mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0 ||
       ::mknod("full", S_IFCHR | 0666, makedev(1, 7)) != 0) {
     GTEST_SKIP() << "cannot make device nodes here (not root)";
@@ -155,7 +142,7 @@ TEST(ToolOutput, ACharacterDeviceIsWrittenIntoAndAFullOneFails) {
 // The file a link names is replaced; the link stays a link.
 TEST(ToolOutput, ASymbolicLinkIsWrittenThrough) {
   CurrentScratchDir dir;
-  write_bytes("r.csv", TABLE);
+  write_bytes("r.csv", OUTPUT_TABLE);
   fs::create_directory("real");
   write_bytes("real/old.dat", "old");
   fs::permissions("real/old.dat", fs::perms(0640));
@@ -186,7 +173,7 @@ TEST(ToolOutput, ASymbolicLinkIsWrittenThrough) {
 // Refused before anything is read or written: the input stays whole.
 TEST(ToolOutput, TheInputIsNeverItsOwnOutput) {
   CurrentScratchDir dir;
-  write_bytes("same.csv", TABLE);
+  write_bytes("same.csv", OUTPUT_TABLE);
   fs::create_symlink("same.csv", "link.csv");
   fs::create_hard_link("same.csv", "hard.csv");
   for (const char* output : {"same.csv", "link.csv", "hard.csv", "./same.csv"}) {
@@ -196,11 +183,11 @@ TEST(ToolOutput, TheInputIsNeverItsOwnOutput) {
     EXPECT_EQ(run.err, std::string("unitrate: ") + output +
                            ": is the input same.csv itself; build would destroy it (write to "
                            "another file)\n");
-    EXPECT_EQ(read_bytes("same.csv"), TABLE);
+    EXPECT_EQ(read_bytes("same.csv"), OUTPUT_TABLE);
   }
   // Standard input and output open on one file.
   RunSetup same_file;
-  same_file.input = TABLE;
+  same_file.input = OUTPUT_TABLE;
   same_file.stdout_to_input = true;
   const ToolRun run = run_tool({"build", "-", "-o", "-", "--tag", "R"}, same_file);
   EXPECT_EQ(run.exit_status, 2);
@@ -209,7 +196,7 @@ TEST(ToolOutput, TheInputIsNeverItsOwnOutput) {
 }
 
 // The commands that print text, each with -o FILE added at the end: in
-// a directory holding UCE.DAT (from TABLE, tag R), q.csv (one query) and
+// a directory holding UCE.DAT (from OUTPUT_TABLE, tag R), q.csv (one query) and
 // other.dat (UCE.DAT with another tag), each writes something.
 const std::vector<std::vector<std::string>> TEXT_COMMANDS = {
     {"dump", "UCE.DAT"},
@@ -291,7 +278,7 @@ TEST(ToolOutput, TextCommandsNeverDestroyWhatTheyWriteOver) {
 TEST(ToolOutput, AnEmptyNameIsRefused) {
   CurrentScratchDir dir;
   write_text_command_inputs();
-  write_bytes("r.csv", TABLE);
+  write_bytes("r.csv", OUTPUT_TABLE);
   for (const auto& command : {std::vector<std::string>{"build", "r.csv", "--tag", "R"},
                               std::vector<std::string>{"dump", "UCE.DAT"}}) {
     SCOPED_TRACE(command.front());
@@ -315,7 +302,8 @@ TEST_P(ToolOutputSignal, RemovesTheTemporaryFileAndExitsWith128PlusTheSignal) {
   ASSERT_EQ(::mkfifo("in.csv", 0600), 0);
   RunningProgram build(tool_argv({"build", "in.csv", "-o", "UCE.DAT", "--tag", "R"}));
   const int fd = open_fifo_for_writing("in.csv");
-  ASSERT_EQ(::write(fd, TABLE.data(), TABLE.size()), static_cast<ssize_t>(TABLE.size()));
+  ASSERT_EQ(::write(fd, OUTPUT_TABLE.data(), OUTPUT_TABLE.size()),
+            static_cast<ssize_t>(OUTPUT_TABLE.size()));
   bool temporary_seen = false;
   for (int attempt = 0; attempt < 6000 && !temporary_seen; ++attempt) {
     for (const auto& entry : fs::directory_iterator(".")) {
@@ -349,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ToolOutputSignal,
 // for ten minutes (a run of an older version held none).
 TEST(ToolOutput, RemovesTheTemporaryFilesOfRunsThatDied) {
   CurrentScratchDir dir;
-  write_bytes("in.csv", TABLE);
+  write_bytes("in.csv", OUTPUT_TABLE);
   const auto make = [](const std::string& name, bool old) {
     write_bytes(name, "partial");
     if (old) {
@@ -408,7 +396,7 @@ TEST(ToolOutput, RemovesTheTemporaryFilesOfRunsThatDied) {
 // may keep them (as root: any), with its mode.
 TEST(ToolOutput, WarnsWhenItReplacesAReadOnlyFile) {
   CurrentScratchDir dir;
-  write_bytes("in.csv", TABLE);
+  write_bytes("in.csv", OUTPUT_TABLE);
   for (const bool quiet : {false, true}) {
     write_bytes("UCE.DAT", "old");
     ASSERT_EQ(::chmod("UCE.DAT", 0444), 0);
@@ -428,7 +416,7 @@ TEST(ToolOutput, WarnsWhenItReplacesAReadOnlyFile) {
 TEST(ToolOutput, KeepsTheOwnerGroupAndModeOfTheReplacedFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
   CurrentScratchDir dir;
-  write_bytes("in.csv", TABLE);
+  write_bytes("in.csv", OUTPUT_TABLE);
   write_bytes("UCE.DAT", "old");
   constexpr uid_t NOBODY = 65534;
   constexpr gid_t USERS = 100;
@@ -468,7 +456,7 @@ TEST(ToolOutput, AWriteErrorLeavesTheOldFileAndSaysSo) {
 TEST(ToolOutput, StandardOutputThatTakesNothingIsAnError) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   CurrentScratchDir dir;
-  write_bytes("r.csv", TABLE);
+  write_bytes("r.csv", OUTPUT_TABLE);
   ASSERT_EQ(run_tool({"build", "r.csv", "-o", "UCE.DAT", "--tag", "R"}).exit_status, 0);
   ASSERT_EQ(run_tool({"build", "r.csv", "-o", "S.DAT", "--tag", "S"}).exit_status, 0);
   write_bytes("q.csv", "category,code,subcategory\n1,3,2\n");

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-const std::string TABLE = "category,subcategory,code,selector1,value1\n12,3,4567,C30,118.75\n";
+const std::string PATH_TABLE = "category,subcategory,code,selector1,value1\n12,3,4567,C30,118.75\n";
 const std::string KEYS = "category,code,subcategory,selector1\n12,4567,3,C30\n";
 
 // The temporary directory of the tool's runs (TMPDIR; TEMP and TMP on
@@ -83,7 +83,7 @@ void run_every_command(const std::string& directory, const std::string& stem,
   const std::string table = in + stem + ".csv";
   const std::string rate_file = in + stem + ".DAT";
   const std::string keys = in + stem + "-keys.csv";
-  write_bytes(table, TABLE);
+  write_bytes(table, PATH_TABLE);
   write_bytes(keys, KEYS);
   ASSERT_TRUE(fs::create_directory(utf8_path(in + stem + "-tmp")));
   // Absolute, and in the common form: the system's own temporary file

@@ -20,8 +20,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr float NONE = -999.0F;
-
 // Hits, a deletion marker before a record with the same selectors, a
 // record without results, two triples with one key, selectors with inner
 // tabs and blanks, a byte that is not printable, a result text that fills

@@ -25,8 +25,6 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr float NONE = -999.0F;
-
 // Category 0 in the first record only, then more records than one block
 // of the loader's (4096) holds, and a fragment: the load notes are right
 // only if every block goes onto the one store.

@@ -15,13 +15,11 @@ namespace {
 using ::testing::Contains;
 using ::testing::StartsWith;
 
-constexpr float NONE = -999.0F;
-
 // Three keys holding 1, 2 and 4 records (two triples share the last one),
 // a deletion marker, a record without results, a result text that fills
 // its field without a NUL and one of the longest length with it, and 5
 // bytes after the last record.
-void write_fixture() {
+void write_stats_fixture() {
   write_rate_file(UNITRATE_FILE_NAME, {"SMP", "MET"},
                   {
                       rate_record(12, 3, 4567, {"C30"}, "Concrete", "C3045", 1.0F, 2.0F),
@@ -37,7 +35,7 @@ void write_fixture() {
 
 TEST(ToolStats, CountsRecordsKeysValuesAndTextFill) {
   CurrentScratchDir dir;
-  write_fixture();
+  write_stats_fixture();
   const ToolRun json = run_tool({"stats", UNITRATE_FILE_NAME, "--format", "json"});
   ASSERT_EQ(json.exit_status, 0) << json.err;
   EXPECT_EQ(json.out,
@@ -71,7 +69,7 @@ TEST(ToolStats, CountsRecordsKeysValuesAndTextFill) {
 // Standard input is named <stdin>, as every command names it.
 TEST(ToolStats, StandardInputIsNamedAsElsewhere) {
   CurrentScratchDir dir;
-  write_fixture();
+  write_stats_fixture();
   const ToolRun run = run_tool_on_input({"stats", "-"}, read_bytes(UNITRATE_FILE_NAME));
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_THAT(lines_of(run.out),

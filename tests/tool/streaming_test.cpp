@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fifo_writer.h"
 #include "support/scratch_dir.h"
 #include "tool_runner.h"
 
@@ -31,11 +32,11 @@ std::string rows(int first, int count) {
   return text;
 }
 
-const std::string HEAD = "category,subcategory,code,selector1,result_text,value1\n";
+const std::string STREAMED_HEAD = "category,subcategory,code,selector1,result_text,value1\n";
 
 TEST(ToolBuildStreaming, ReportsEveryErrorOfACsvTableInOnePass) {
   CurrentScratchDir dir;
-  write_bytes("t.csv", HEAD + rows(0, 3) +
+  write_bytes("t.csv", STREAMED_HEAD + rows(0, 3) +
                            "1,0,x,ABCD,,\n"   // line 5: two bad cells
                            "1,0,5,A\n"        // line 6: too few fields
                            "1,0,6,\"A,,\n");  // line 7: a quote left open
@@ -72,7 +73,7 @@ TEST(ToolBuildStreaming, ReportsEveryErrorOfAJsonLinesTableInOnePass) {
 
 TEST(ToolBuildStreaming, GivesUpAfterMaxErrors) {
   CurrentScratchDir dir;
-  std::string table = HEAD;
+  std::string table = STREAMED_HEAD;
   for (int i = 0; i < 30; ++i) table += "1,0,x,A,,\n";
   write_bytes("t.csv", table);
   ToolRun run = run_tool({"build", "t.csv", "-o", "UCE.DAT", "--tag", "T"});
@@ -94,7 +95,7 @@ TEST(ToolBuildStreaming, GivesUpAfterMaxErrors) {
 // Written records do not survive a later error: the temporary file goes.
 TEST(ToolBuildStreaming, AnErrorAfterManyRecordsLeavesTheTargetAsItWas) {
   CurrentScratchDir dir;
-  write_bytes("t.csv", HEAD + rows(0, 5000) + "1,0,5000,ABCD,,\n");
+  write_bytes("t.csv", STREAMED_HEAD + rows(0, 5000) + "1,0,5000,ABCD,,\n");
   write_bytes("UCE.DAT", "old");
   const ToolRun run = run_tool({"build", "t.csv", "-o", "UCE.DAT", "--tag", "T"});
   EXPECT_EQ(run.exit_status, 2);
@@ -111,14 +112,8 @@ TEST(ToolBuildStreaming, WritesRecordsBeforeTheTableEnds) {
   CurrentScratchDir dir;
   ASSERT_EQ(::mkfifo("in.csv", 0600), 0);
   RunningProgram build(tool_argv({"build", "in.csv", "-o", "UCE.DAT", "--tag", "T"}));
-  int fd = -1;
-  for (int attempt = 0; attempt < 6000 && fd < 0; ++attempt) {
-    fd = ::open("in.csv", O_WRONLY | O_NONBLOCK);
-    if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_GE(fd, 0);
-  ::fcntl(fd, F_SETFL, 0);
-  const std::string first = HEAD + rows(0, 4000);  // 612,000 bytes of records
+  const int fd = open_fifo_for_writing("in.csv");
+  const std::string first = STREAMED_HEAD + rows(0, 4000);  // 612,000 bytes of records
   ASSERT_EQ(::write(fd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
   std::uintmax_t written = 0;
   for (int attempt = 0; attempt < 6000 && written < 256 * 1024; ++attempt) {

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fifo_writer.h"
 #include "support/fixture_file.h"
 #include "support/scratch_dir.h"
 #include "tool_runner.h"
@@ -28,21 +29,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-// Opens a FIFO for writing once a reader has it open (or fails after a
-// minute, when the reader never came).
-int open_fifo_for_writing(const std::string& path) {
-  for (int attempt = 0; attempt < 6000; ++attempt) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) {
-      ::fcntl(fd, F_SETFL, 0);
-      return fd;
-    }
-    if (errno != ENXIO) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  throw std::runtime_error("no reader opened " + path);
-}
 
 void write_all(int fd, const std::string& bytes) {
   std::size_t done = 0;

@@ -29,10 +29,9 @@ using unitrate::testing::CurrentScratchDir;
 using unitrate::testing::float_from_bits;
 using unitrate::testing::LibraryUnderTest;
 using unitrate::testing::LookupOutputs;
+using unitrate::testing::NONE;
 using unitrate::testing::rate_record;
 using unitrate::testing::write_rate_file;
-
-constexpr float NONE = -999.0F;
 
 // A change as the cases expect it: kind, triple and first selector.
 using Seen = std::tuple<std::string, std::int32_t, std::int32_t, std::int32_t, std::string>;
@@ -103,7 +102,7 @@ std::vector<Seen> long_shared_changes() {
   return changes;
 }
 
-const DiffCase CASES[] = {
+const DiffCase DIFF_CASES[] = {
     {"identical files", {SLAB, BEAM, ZERO}, {SLAB, BEAM, ZERO}, {}},
     {"a record added and one removed",
      {SLAB, ZERO},
@@ -247,7 +246,8 @@ TEST_P(DiffAgreement, ReportsExactlyWhatTheLibraryAnswersDifferently) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DiffAgreement, ::testing::ValuesIn(CASES), testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, DiffAgreement, ::testing::ValuesIn(DIFF_CASES),
+                         testing::CaseName());
 
 TEST(AnswersDiffer, ComparesOnlyWhatTheResultSaysWasWritten) {
   LookupAnswer a;

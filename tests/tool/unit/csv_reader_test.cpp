@@ -143,7 +143,7 @@ TEST(CsvRecords, HeaderOnlyGivesNoRecord) {
   EXPECT_TRUE(reading.errors.empty());
 }
 
-const CsvErrorCase TABLE_ERRORS[] = {
+const CsvErrorCase CSV_TABLE_ERRORS[] = {
     {"no header row", "# only a comment\n", "t.csv:1:1: no header row naming the columns"},
     {"unknown column", "category,subcategory,code,x\n", "t.csv:1:27: unknown column \"x\""},
     {"repeated column", "code,category,subcategory,code\n", "t.csv:1:27: repeated column \"code\""},
@@ -166,7 +166,8 @@ TEST_P(CsvRecordsRejects, AtThePlaceOfTheFault) {
   EXPECT_EQ(reading.errors.front(), GetParam().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CsvRecordsRejects, ::testing::ValuesIn(TABLE_ERRORS), CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, CsvRecordsRejects, ::testing::ValuesIn(CSV_TABLE_ERRORS),
+                         CaseName());
 
 }  // namespace
 

@@ -133,15 +133,15 @@ TEST_P(JsonLinesReads, MembersAndPlaces) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonLinesReads, ::testing::ValuesIn(LINES_CASES), CaseName());
 
-struct ErrorCase {
+struct JsonErrorCase {
   const char* name;
   std::string data;
   std::string message;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const JsonErrorCase& c, std::ostream* os) { *os << c.name; }
 
-const ErrorCase SYNTAX_ERRORS[] = {
+const JsonErrorCase SYNTAX_ERRORS[] = {
     {"not an object", "[1]", "t.jsonl:1:1: expected '{' to start an object"},
     {"unquoted key", "{a:1}", "t.jsonl:1:2: expected a quoted key"},
     {"comma before the brace", "{\"a\":1,}", "t.jsonl:1:8: expected a quoted key"},
@@ -188,7 +188,7 @@ const ErrorCase SYNTAX_ERRORS[] = {
      "t.jsonl:3:6: expected a string, a number or null"},
 };
 
-class JsonLinesRejects : public ::testing::TestWithParam<ErrorCase> {};
+class JsonLinesRejects : public ::testing::TestWithParam<JsonErrorCase> {};
 
 TEST_P(JsonLinesRejects, AtThePlaceOfTheFault) {
   EXPECT_EQ(tool_error_of([] { read_json_lines(GetParam().data); }), GetParam().message);
@@ -233,7 +233,7 @@ TEST(JsonLinesRecords, ALineOverTheLimitIsAnErrorAndTheNextLineRead) {
   }
 }
 
-const ErrorCase TABLE_ERRORS[] = {
+const JsonErrorCase JSON_TABLE_ERRORS[] = {
     {"unknown key", "{\"category\":1,\"subcategory\":0,\"code\":1,\"x\":1}",
      "t.jsonl:1:40: unknown key \"x\""},
     {"repeated key", "{\"code\":1,\"code\":2}", "t.jsonl:1:11: repeated key \"code\""},
@@ -252,7 +252,7 @@ const ErrorCase TABLE_ERRORS[] = {
      "t.jsonl:1:20: unknown key \"code\" in the header object"},
 };
 
-class JsonLinesRecordsRejects : public ::testing::TestWithParam<ErrorCase> {};
+class JsonLinesRecordsRejects : public ::testing::TestWithParam<JsonErrorCase> {};
 
 TEST_P(JsonLinesRecordsRejects, AtThePlaceOfTheFault) {
   const testing::TableReading reading = testing::read_table(GetParam().data, TableFormat::json);
@@ -260,7 +260,7 @@ TEST_P(JsonLinesRecordsRejects, AtThePlaceOfTheFault) {
   EXPECT_EQ(reading.errors.front(), GetParam().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JsonLinesRecordsRejects, ::testing::ValuesIn(TABLE_ERRORS),
+INSTANTIATE_TEST_SUITE_P(Cases, JsonLinesRecordsRejects, ::testing::ValuesIn(JSON_TABLE_ERRORS),
                          CaseName());
 
 }  // namespace

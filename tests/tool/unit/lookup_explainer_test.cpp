@@ -26,10 +26,9 @@ using testing::tool_error_of;
 using unitrate::testing::CurrentScratchDir;
 using unitrate::testing::LibraryUnderTest;
 using unitrate::testing::LookupOutputs;
+using unitrate::testing::NONE;
 using unitrate::testing::rate_record;
 using unitrate::testing::write_rate_file;
-
-constexpr float NONE = -999.0F;
 
 void write_fixture() {
   write_rate_file(
@@ -61,7 +60,7 @@ struct ExplainCase {
   std::vector<std::string> findings;  // each a part of one finding, in order
 };
 
-const ExplainCase CASES[] = {
+const ExplainCase EXPLAIN_CASES[] = {
     {"hit", 12, 4567, 3, {"C30", "Slab", "M3", "150MM"}, {"record 0 is found: status 15"}},
     {"hit with blanks around",
      12,
@@ -225,7 +224,8 @@ TEST_P(ExplainAgreement, ArrivesAtTheLibrarysResultAndSaysWhy) {
               HasSubstr("internal error: the explanation of the lookup"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExplainAgreement, ::testing::ValuesIn(CASES), testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ExplainAgreement, ::testing::ValuesIn(EXPLAIN_CASES),
+                         testing::CaseName());
 
 // A key that many triples share (category i, subcategory -10 i): the
 // finding names the first few and counts them, rather than listing all.

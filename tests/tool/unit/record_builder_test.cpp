@@ -124,7 +124,7 @@ TEST_P(RecordBuilderValue, ReadsAsThisBitPattern) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordBuilderValue, ::testing::ValuesIn(VALUE_CASES), CaseName());
 
-struct ErrorCase {
+struct BuilderErrorCase {
   const char* name;
   const char* column;
   CellSource source;
@@ -132,11 +132,11 @@ struct ErrorCase {
   std::string message;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BuilderErrorCase& c, std::ostream* os) { *os << c.name; }
 
 // Columns are at 10 * index + 1: category 1, code 11, subcategory 21,
 // label1 31, selector1 51, result_text 91, value1 111.
-const ErrorCase ERROR_CASES[] = {
+const BuilderErrorCase ERROR_CASES[] = {
     {"text one byte too long", "selector1", CellSource::csv_field, "ABCD",
      "t.csv:2:51: selector1: text of 4 bytes does not fit (at most 3)"},
     {"long result text", "result_text", CellSource::json_string, std::string(29, 'x'),
@@ -162,7 +162,7 @@ const ErrorCase ERROR_CASES[] = {
      "t.csv:2:111: value1: \"\" is not a number"},
 };
 
-class RecordBuilderRejects : public ::testing::TestWithParam<ErrorCase> {};
+class RecordBuilderRejects : public ::testing::TestWithParam<BuilderErrorCase> {};
 
 TEST_P(RecordBuilderRejects, AtTheCell) {
   Row row;

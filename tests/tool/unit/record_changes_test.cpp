@@ -20,10 +20,9 @@ namespace unitrate::tool {
 namespace {
 
 using unitrate::testing::CurrentScratchDir;
+using unitrate::testing::NONE;
 using unitrate::testing::rate_record;
 using unitrate::testing::write_rate_file;
-
-constexpr float NONE = -999.0F;
 
 // Record n of one key (12/3/4567), told apart by its selector and value.
 RateFileRecord nth(int n) {
@@ -52,20 +51,20 @@ std::vector<RateFileRecord> inserted(std::vector<RateFileRecord> records, std::s
 }
 
 // kind, old position, new position
-using Seen = std::tuple<std::string, std::int64_t, std::int64_t>;
+using SeenRecordChange = std::tuple<std::string, std::int64_t, std::int64_t>;
 
 struct RecordCase {
   const char* name;
   std::vector<RateFileRecord> before;
   std::vector<RateFileRecord> after;
-  std::vector<Seen> changes;
+  std::vector<SeenRecordChange> changes;
 };
 
 const RateFileRecord X = nth(1);
 const RateFileRecord Y = nth(2);
 const RateFileRecord OTHER_KEY = rate_record(12, 3, 4568, {"S1"}, "Text", "", 1, NONE);
 
-const RecordCase CASES[] = {
+const RecordCase RECORD_CASES[] = {
     {"identical lists", list_of(5), list_of(5), {}},
     {"the first and the last of 300 records changed",
      list_of(300),
@@ -96,7 +95,7 @@ const char* kind_text(RecordChange::Kind kind) {
 }
 
 struct Compared {
-  std::vector<Seen> seen;
+  std::vector<SeenRecordChange> seen;
   RecordComparison comparison;
 };
 
@@ -126,7 +125,8 @@ TEST_P(RecordChanges, NameOnlyTheRecordsThatLeaveTheirPlace) {
   EXPECT_EQ(compared.comparison.keys_in_repeat_order, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecordChanges, ::testing::ValuesIn(CASES), testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, RecordChanges, ::testing::ValuesIn(RECORD_CASES),
+                         testing::CaseName());
 
 // Thousands of equal records on both sides make too many equal pairs to
 // chain them all: the repeats are paired in their order, which keeps them
@@ -138,7 +138,8 @@ TEST(RecordChanges, RepeatsBeyondTheLimitArePairedInOrderAndSaidSo) {
   before.insert(before.begin(), nth(7));
   after.push_back(nth(8));
   const Compared compared = compare_files(before, after);
-  EXPECT_EQ(compared.seen, (std::vector<Seen>{{"removed", 0, -1}, {"inserted", -1, 6000}}));
+  EXPECT_EQ(compared.seen,
+            (std::vector<SeenRecordChange>{{"removed", 0, -1}, {"inserted", -1, 6000}}));
   EXPECT_EQ(compared.comparison.keys_in_repeat_order, 1);
   EXPECT_EQ(std::make_tuple(compared.comparison.category, compared.comparison.code,
                             compared.comparison.subcategory),
