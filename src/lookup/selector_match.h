@@ -81,6 +81,18 @@ class SelectorQuery {
 
   // Whether `slot`'s four selectors are the caller's texts, trimmed.
   UNITRATE_ALWAYS_INLINE bool matches(const PackedRecord& slot) noexcept {
+    // The wide selectors are measured first, at the first record of the
+    // key, before its bytes are compared: their strlen depends on the
+    // caller's texts alone, so the processor can do it while the slot is
+    // still on its way from memory, rather than once its first selector
+    // has been found equal.
+    if (!measured_) {
+      measured_ = true;
+      measure_if_wide<0>();
+      measure_if_wide<1>();
+      measure_if_wide<2>();
+      measure_if_wide<3>();
+    }
     const char* at = slot.bytes;
     if (!(selector_is<0>(slot, at) && selector_is<1>(slot, at) && selector_is<2>(slot, at) &&
           selector_is<3>(slot, at))) {
@@ -96,6 +108,12 @@ class SelectorQuery {
   const char* matched_end() const noexcept { return matched_end_; }
 
  private:
+  // Trims the caller's text I if its field is wide.
+  template <std::size_t I>
+  UNITRATE_ALWAYS_INLINE void measure_if_wide() noexcept {
+    if constexpr (SELECTOR_WIDTHS[I] > BYTEWISE_WIDTH) trimmed_[I] = trim_selector(given_[I]);
+  }
+
   // Whether selector I of `slot`, at `at`, is the caller's; moves `at` past it.
   template <std::size_t I>
   bool selector_is(const PackedRecord& slot, const char*& at) noexcept {
@@ -105,7 +123,6 @@ class SelectorQuery {
     if constexpr (W <= BYTEWISE_WIDTH) {
       same = trimmed_equals<W>(given_[I], at, n);
     } else {
-      if (!trimmed_[I].text) trimmed_[I] = trim_selector(given_[I]);
       // Equal lengths, so the caller's text has all n bytes: the word
       // compares read within it.
       same = trimmed_[I].length == n && same_short_bytes<W>(at, trimmed_[I].text, n);
@@ -115,7 +132,8 @@ class SelectorQuery {
   }
 
   const char* given_[4];
-  TrimmedText trimmed_[4] = {};  // the wide selectors, once trimmed
+  TrimmedText trimmed_[4] = {};  // the wide selectors, once measured
+  bool measured_ = false;
   const char* matched_end_ = nullptr;
 };
 

@@ -136,11 +136,14 @@ inline const PackedRecord* slot_at(const SlotArray& slots, std::uint32_t slot) n
   return group_slots(slots, slot / GROUP_SLOTS) + slot % GROUP_SLOTS;
 }
 
-// The first record of `key`, in filing order, for which match(record)
-// holds, or nullptr. Reads no slot but those whose tags match.
-template <typename Match>
-UNITRATE_ALWAYS_INLINE const PackedRecord* find_first(const RateTable& table, RateKey key,
-                                                      Match&& match) {
+// Walks the search of `key` group by group: calls in_group(candidates,
+// hits) for each group, `candidates` being its first slot and bit i of
+// `hits` set for each slot i whose tag is the key's, until it returns a
+// record; that record, or nullptr where the search ends. Reads no slot;
+// the slots of `hits` are on their way when in_group is called.
+template <typename InGroup>
+UNITRATE_ALWAYS_INLINE const PackedRecord* search_groups_of_key(const RateTable& table, RateKey key,
+                                                                const InGroup& in_group) {
   const SlotArray& slots = table.slots;
   if (slots.groups == 0) return nullptr;
   const std::uint64_t hash = hash_key(key);
@@ -157,22 +160,45 @@ UNITRATE_ALWAYS_INLINE const PackedRecord* find_first(const RateTable& table, Ra
         m.hits == 0 || m.free == 0 ? m.hits : m.hits & ((m.free & (0U - m.free)) - 1);
     if (hits != 0) {
       const PackedRecord* candidates = group_slots(slots, group);
-      // Several candidates: all of them requested before the first is read
-      // (of the first, whose key is read right away, the second line).
-      if ((hits & (hits - 1)) != 0) {
-        prefetch_line(reinterpret_cast<const char*>(candidates + std::countr_zero(hits)) + 64);
-        for (std::uint32_t h = hits & (hits - 1); h != 0; h &= h - 1) {
-          prefetch_slot(candidates + std::countr_zero(h));
-        }
+      // All of them requested before the first is read: of the first,
+      // whose key is read right away, the second line (where its
+      // selectors may end and its results lie); of the others both.
+      prefetch_line(reinterpret_cast<const char*>(candidates + std::countr_zero(hits)) + 64);
+      for (std::uint32_t h = hits & (hits - 1); h != 0; h &= h - 1) {
+        prefetch_slot(candidates + std::countr_zero(h));
       }
-      for (std::uint32_t h = hits; h != 0; h &= h - 1) {
-        const PackedRecord& r = candidates[std::countr_zero(h)];
-        if (r.key == key && match(r)) return &r;
-      }
+      if (const PackedRecord* r = in_group(candidates, hits)) return r;
     }
     if (((group_tags[OVERFLOW_BYTE] >> bit) & 1U) == 0) return nullptr;
     group = group + 1 == slots.groups ? 0 : group + 1;
   }
+}
+
+// The candidates of a group one after another, in slot order, for
+// find_first. A class with a forced-inline call rather than a lambda, so
+// that it is inlined into the lookup with the rest of the search.
+template <typename Match>
+struct FirstMatchInGroup {
+  RateKey key;
+  Match& match;
+
+  UNITRATE_ALWAYS_INLINE const PackedRecord* operator()(const PackedRecord* candidates,
+                                                        std::uint32_t hits) const {
+    for (std::uint32_t h = hits; h != 0; h &= h - 1) {
+      const PackedRecord& r = candidates[std::countr_zero(h)];
+      if (r.key == key && match(r)) return &r;
+    }
+    return nullptr;
+  }
+};
+
+// The first record of `key`, in filing order, for which match(record)
+// holds, or nullptr. Reads no slot but those whose tags match, and calls
+// match only for those that hold the key, one after another.
+template <typename Match>
+UNITRATE_ALWAYS_INLINE const PackedRecord* find_first(const RateTable& table, RateKey key,
+                                                      Match&& match) {
+  return search_groups_of_key(table, key, FirstMatchInGroup<Match>{key, match});
 }
 
 template <typename Visit>

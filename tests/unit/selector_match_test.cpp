@@ -91,8 +91,8 @@ TEST(SelectorMatch, AgreesWithTrimThenCompareOnEveryLengthOfEveryField) {
 }
 
 TEST(SelectorMatch, OneQueryAgainstSeveralRecordsOfAKey) {
-  // The wide selector is trimmed once, at the first record that gets to
-  // it, and must still decide for the records after it.
+  // The wide selector is trimmed once, at the first record of the key,
+  // and must still decide for the records after it.
   const SlotImage first = slot_with(1, "alpha beta");
   const SlotImage second = slot_with(1, "alpha  beta");
   const SlotImage third = slot_with(1, "alpha beta gamma");
