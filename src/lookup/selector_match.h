@@ -111,7 +111,11 @@ class SelectorQuery {
   // Trims the caller's text I if its field is wide.
   template <std::size_t I>
   UNITRATE_ALWAYS_INLINE void measure_if_wide() noexcept {
-    if constexpr (SELECTOR_WIDTHS[I] > BYTEWISE_WIDTH) trimmed_[I] = trim_selector(given_[I]);
+    constexpr std::size_t W = SELECTOR_WIDTHS[I];
+    if constexpr (W > BYTEWISE_WIDTH) {
+      trimmed_[I] = trim_selector(given_[I]);
+      compared_[I] = trimmed_[I].length < W ? trimmed_[I].length : W;
+    }
   }
 
   // Whether selector I of `slot`, at `at`, is the caller's; moves `at` past it.
@@ -123,16 +127,22 @@ class SelectorQuery {
     if constexpr (W <= BYTEWISE_WIDTH) {
       same = trimmed_equals<W>(given_[I], at, n);
     } else {
-      // Equal lengths, so the caller's text has all n bytes: the word
-      // compares read within it.
-      same = trimmed_[I].length == n && same_short_bytes<W>(at, trimmed_[I].text, n);
+      // The words compared are chosen by the caller's length, known
+      // before the slot arrives, so that only the result waits for the
+      // slot. They lie within the caller's text, and within the slot's
+      // bytes (past this selector where the lengths differ, and then the
+      // result does not count).
+      same = static_cast<bool>(
+          static_cast<int>(trimmed_[I].length == n) &
+          static_cast<int>(same_short_bytes<W>(at, trimmed_[I].text, compared_[I])));
     }
     at += n;
     return same;
   }
 
   const char* given_[4];
-  TrimmedText trimmed_[4] = {};  // the wide selectors, once measured
+  TrimmedText trimmed_[4] = {};   // the wide selectors, once measured
+  std::size_t compared_[4] = {};  // their lengths, but at most their fields' widths
   bool measured_ = false;
   const char* matched_end_ = nullptr;
 };
