@@ -106,6 +106,34 @@ TEST(SelectorMatch, OneQueryAgainstSeveralRecordsOfAKey) {
   EXPECT_TRUE(selectors.matches(third.slot));
 }
 
+TEST(SelectorMatch, WideSelectorMeasuredAtARecordWhoseFirstSelectorDiffers) {
+  // The wide selector is measured at the key's first record even where
+  // that record's first selector already differs; the measure must then
+  // decide for the record that follows. The wide texts fill their whole
+  // field, and the caller's carries blanks past it, or one byte more.
+  const std::string full(SELECTOR_WIDTHS[1], 'w');
+  RateRecord other;
+  assign(other.selector1, "X1");
+  assign(other.selector2, full);
+  SlotImage first;
+  pack_record(other, make_rate_key(1, 1, 1), first);
+  const SlotImage second = slot_with(1, full);
+  struct Case {
+    std::string given;
+    bool matches_second;
+  };
+  for (const Case& c : {Case{full, true}, Case{" \t" + full + " \t ", true},
+                        Case{full + "w", false}, Case{full.substr(1), false}}) {
+    const auto s1 = exact_c_string("S1");
+    const auto s2 = exact_c_string(c.given);
+    const auto s3 = exact_c_string("S3");
+    const auto s4 = exact_c_string("");
+    SelectorQuery selectors(s1.get(), s2.get(), s3.get(), s4.get());
+    EXPECT_FALSE(selectors.matches(first.slot)) << "'" << c.given << "'";
+    EXPECT_EQ(selectors.matches(second.slot), c.matches_second) << "'" << c.given << "'";
+  }
+}
+
 TEST(SelectorMatch, TrimSelectorMeasuresWithoutTheBlanks) {
   const auto text = exact_c_string(" \t ab c \t");
   const TrimmedText t = trim_selector(text.get());
