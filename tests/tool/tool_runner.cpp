@@ -145,10 +145,20 @@ ToolRun run_tool(const std::vector<std::string>& arguments, const RunSetup& setu
   startup.hStdOutput = setup.stdout_to_input ? in.handle() : out.handle();
   startup.hStdError = err.handle();
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(utf8_path(tool).c_str(), wide_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &process)) {
-    throw std::runtime_error("CreateProcess failed for " + tool + ": error " +
-                             std::to_string(GetLastError()));
+  // Wine on a loaded machine now and then fails to start a process with
+  // ERROR_INTERNAL_ERROR, which says nothing of the program or its
+  // arguments: that alone is tried again, a few times.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(utf8_path(tool).c_str(), wide_line.data(), nullptr, nullptr, TRUE, 0,
+                       nullptr, nullptr, &startup, &process)) {
+      break;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 5) {
+      throw std::runtime_error("CreateProcess failed for " + tool + ": error " +
+                               std::to_string(error));
+    }
+    Sleep(200);
   }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
