@@ -78,17 +78,20 @@ std::vector<RateFileRecord> listed_records() {
   };
 }
 
-// One key with more records than the store's table keeps of a key (they
-// move to a list of its own), some with the same selectors as earlier
-// ones, which those shadow; the first ones say DELETE or have status 0.
+// One key with more records than the store's table keeps of a key (it
+// gets a list of its own), some with the same selectors as earlier ones,
+// which those shadow, among its first records too; the first ones say
+// DELETE or have status 0.
 void add_crowded_key(std::vector<RateFileRecord>& records) {
   records.push_back(record(5, 6, 60, "S0", "", "", "", "DELETE", "", NO, NO));
   records.push_back(record(5, 6, 60, "S1", "", "", "", "", "", NO, NO));
+  records.push_back(record(5, 6, 60, "S1", "", "", "", "shadowed", "", 1.0F, NO));
   for (int i = 0; i < 12; ++i) {
     const std::string s1 = "S" + std::to_string(i % 9);
     records.push_back(record(5, 6, 60, s1, i % 2 == 0 ? "" : "odd", "", "Q",
                              "crowded " + std::to_string(i), "C", static_cast<float>(i), NO));
   }
+  records.push_back(record(5, 6, 60, "S0", "", "", "", "shadowed too", "", 2.0F, NO));
 }
 
 }  // namespace

@@ -11,3 +11,14 @@
 #else
 #  define UNITRATE_ALWAYS_INLINE inline
 #endif
+
+// Keeps a function out of its callers: the rare branch of a function that
+// is called for every record would otherwise make each call save and
+// restore the registers that the branch needs.
+#if defined(__GNUC__)
+#  define UNITRATE_NEVER_INLINE [[gnu::noinline]]
+#elif defined(_MSC_VER)
+#  define UNITRATE_NEVER_INLINE __declspec(noinline)
+#else
+#  define UNITRATE_NEVER_INLINE
+#endif

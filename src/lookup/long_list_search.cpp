@@ -5,14 +5,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "lookup/selector_match.h"
+#include "store/long_lists.h"
 #include "store/trim_blanks.h"
 
 namespace unitrate {
 
-const PackedRecord* find_in_long_list(const LongLists& lists, const LongList& list,
-                                      const char* selector1, const char* selector2,
-                                      const char* selector3, const char* selector4) noexcept {
-  SelectorQuery selectors(selector1, selector2, selector3, selector4);
+const PackedRecord* find_long_key_record(const RateTable& table, RateKey key, const char* selector1,
+                                         const char* selector2, const char* selector3,
+                                         const char* selector4) noexcept {
   const char* const given[4] = {selector1, selector2, selector3, selector4};
   // The trimmed selectors side by side, as a slot holds them.
   char bytes[SELECTOR_BYTES];
@@ -27,8 +28,7 @@ const PackedRecord* find_in_long_list(const LongLists& lists, const LongList& li
     length[i] = trimmed.size();
   }
   const std::uint32_t lengths = selector_lengths(length[0], length[1], length[2], length[3]);
-  return find_in_long_list(lists, list, selector_hash(bytes, lengths),
-                           [&](const PackedRecord& r) { return selectors.matches(r); });
+  return find_tuple(table, key, tuple_hash(key, selector_hash(bytes, lengths)), lengths, bytes);
 }
 
 }  // namespace unitrate

@@ -30,13 +30,12 @@ UNITRATE_ALWAYS_INLINE int lookup_rate_inline(const RateStore& store, int catego
   // Where the found record's result text begins.
   const char* text = nullptr;
   const PackedRecord* r = nullptr;
-  // A key with a long list has all its records there, found by their
-  // selectors; the table's copies of its first records are passed by
-  // (reading them all would cost a round to memory of its own). The index
-  // of keys with long lists is empty in most stores, and small.
-  if (const LongList* list = find_long_list(store.rates.long_lists, key)) [[unlikely]] {
-    r = find_in_long_list(store.rates.long_lists, *list, selector1, selector2, selector3,
-                          selector4);
+  // A key with a long list has the first record of each selector tuple
+  // filed under the hash of the key and the tuple: one slot to read. The
+  // index of keys with long lists, which tells them exactly before a
+  // selector is read, is empty in most stores, and small.
+  if (find_long_list(store.rates.long_lists, key) != nullptr) [[unlikely]] {
+    r = find_long_key_record(store.rates, key, selector1, selector2, selector3, selector4);
     if (r == nullptr) return 0;
     text = r->bytes + result_text_offset(*r);
   } else {

@@ -42,8 +42,16 @@ inline constexpr std::size_t SELECTOR_BYTES =
     decltype(RateRecord::selector1)::capacity + decltype(RateRecord::selector2)::capacity +
     decltype(RateRecord::selector3)::capacity + decltype(RateRecord::selector4)::capacity;
 
-// The record's category, subcategory and code are in its overflow bytes.
+// Slot flags. The record's category, subcategory and code are in its
+// overflow bytes.
 inline constexpr std::uint8_t OWN_KEY_FIELDS = 1;
+// The slot holds the first record of one selector tuple of a key with a
+// long list, filed under the hash of the key and the tuple (long_lists.h).
+inline constexpr std::uint8_t TUPLE_FILED = 2;
+// The slot's record was copied elsewhere when its key got a long list, and
+// `overflow` holds the place of the copy; the slot stays taken, unread,
+// until the table grows.
+inline constexpr std::uint8_t MOVED = 4;
 
 // The bytes of a record's category, subcategory and code in its overflow
 // bytes, and of its two labels together.

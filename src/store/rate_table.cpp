@@ -21,9 +21,9 @@ namespace {
 // 0.88, RECORDS_PER_FOUR_GROUPS in four groups): a search then mostly ends
 // in its home group, and the free slots cost 17 bytes per record.
 constexpr std::uint32_t RECORDS_PER_FOUR_GROUPS = 53;
-// Slot numbers are 31 bits wide (the top bit of a place in the filing
-// order tells long-list records).
-constexpr std::uint32_t MAX_GROUPS = (RateTable::LONG_RECORD - 1) / GROUP_SLOTS;
+// Slot numbers are 31 bits wide (the top bit of a place tells the long
+// lists' records).
+constexpr std::uint32_t MAX_GROUPS = (LONG_PLACE - 1) / GROUP_SLOTS;
 
 constexpr std::uint32_t POSITION_SHIFT = 16;
 constexpr std::uint32_t POSITIONS_PER_BLOCK = 1U << POSITION_SHIFT;
@@ -34,6 +34,18 @@ constexpr std::size_t MAX_OVERFLOW_BLOCKS = std::size_t{1} << (32 - OVERFLOW_SHI
 
 std::uint64_t capacity_of(std::uint32_t groups) noexcept {
   return std::uint64_t{groups} * RECORDS_PER_FOUR_GROUPS / 4;
+}
+
+// Whether `more` records fit into `groups` without growth: the slots that
+// records hold up to the table's load, and with the MOVED slots, which
+// take room until the table grows, up to a sixteenth more (a group of 15
+// slots then holds 14.1 on average, and a search still ends mostly in its
+// home group).
+bool has_room(const RateTable& table, std::uint32_t groups, std::uint64_t more) noexcept {
+  const std::uint64_t capacity = capacity_of(groups);
+  const std::uint64_t held = table.slots_taken - table.slots_moved;
+  return more <= capacity && held <= capacity - more &&
+         table.slots_taken <= capacity + capacity / 16 - more;
 }
 
 std::uint32_t groups_for(std::uint64_t records) {
@@ -143,35 +155,79 @@ std::uint32_t claim_slot(SlotArray& slots, std::uint64_t hash) noexcept {
 }
 
 // Moves every record into a table of `groups` groups, in filing order, so
-// that each key's records keep their order.
+// that each key's records keep their order; the MOVED slots are left
+// behind, their records having been moved from their copies.
 void rehash(RateTable& table, std::uint32_t groups) {
   SlotArray fresh = make_slots(groups);
+  SlotArray& old = table.slots;
+  std::uint32_t taken = 0;
   for (std::uint32_t p = 0; p < table.size; ++p) {
-    std::uint32_t& slot = position_of(table, p);
-    if ((slot & RateTable::LONG_RECORD) != 0) continue;
-    const PackedRecord& old = *slot_at(std::as_const(table.slots), slot);
-    const std::uint32_t moved = claim_slot(fresh, hash_key(old.key));
-    std::memcpy(static_cast<void*>(slot_at(fresh, moved)), &old, sizeof old);
-    slot = moved;
+    std::uint32_t& place = position_of(table, p);
+    if ((place & LONG_PLACE) != 0) continue;
+    PackedRecord* from = slot_at(old, place);
+    if ((from->flags & MOVED) != 0) {
+      place = from->overflow;
+      if ((place & LONG_PLACE) != 0) continue;
+      from = slot_at(old, place);
+    }
+    const bool tuple = (from->flags & TUPLE_FILED) != 0;
+    const std::uint32_t moved =
+        claim_slot(fresh, tuple ? tuple_hash_of(*from) : hash_key(from->key));
+    std::memcpy(static_cast<void*>(slot_at(fresh, moved)), from, sizeof *from);
+    place = moved;
+    ++taken;
+    // Where it went, for its long list's places below (the old slot is
+    // dropped with the old table): each such slot is the place of one
+    // record only.
+    if (tuple) from->overflow = moved;
+  }
+  for (LongList& list : table.long_lists.lists) {
+    for (std::uint32_t& place : list.places) {
+      if ((place & LONG_PLACE) == 0) place = slot_at(old, place)->overflow;
+    }
   }
   table.slots = std::move(fresh);
+  table.slots_taken = taken;
+  table.slots_moved = 0;
 }
 
-// Writes `image` into `slot`, with its overflow offset. `streamed`: past
-// the caches, straight to memory, so that the slot's old bytes, which are
-// all overwritten, are not read first.
-void write_slot(PackedRecord& slot, const PackedRecord& image, std::uint32_t overflow,
-                [[maybe_unused]] bool streamed) noexcept {
+// Grows the table so that `more` records fit.
+void grow(RateTable& table, std::uint32_t more) {
+  const std::uint32_t groups = table.slots.groups;
+  const std::uint32_t doubled = groups > MAX_GROUPS / 2 ? MAX_GROUPS : 2 * groups;
+  const std::uint32_t needed =
+      groups_for(std::uint64_t{table.slots_taken} - table.slots_moved + more);
+  rehash(table, needed > doubled ? needed : doubled);
+}
+
+// Grows the table, if it must, so that `more` records fit. Mostly a test
+// of the slots taken: those held by records are fewer, or as many.
+UNITRATE_ALWAYS_INLINE void make_room(RateTable& table, std::uint32_t more) {
+  const std::uint32_t groups = table.slots.groups;
+  if (std::uint64_t{table.slots_taken} + more <= capacity_of(groups)) [[likely]] {
+    return;
+  }
+  if (!has_room(table, groups, more)) grow(table, more);
+}
+
+// Writes `image` into `slot`, with its overflow offset and FLAGS added to
+// its own. `streamed`: past the caches, straight to memory, so that the
+// slot's old bytes, which are all overwritten, are not read first.
+template <std::uint8_t FLAGS>
+UNITRATE_ALWAYS_INLINE void write_slot(PackedRecord& slot, const PackedRecord& image,
+                                       std::uint32_t overflow,
+                                       [[maybe_unused]] bool streamed) noexcept {
 #if defined(UNITRATE_SSE2)
   if (streamed) {
-    // The offset takes the last 4 bytes of the second 16-byte part.
-    static_assert(offsetof(PackedRecord, overflow) == 28);
+    // The flags and the offset lie in the second 16-byte part, the offset
+    // in its last 4 bytes.
+    static_assert(offsetof(PackedRecord, flags) == 26 && offsetof(PackedRecord, overflow) == 28);
     const auto* from = reinterpret_cast<const __m128i*>(&image);
     auto* to = reinterpret_cast<__m128i*>(&slot);
     const __m128i keep = _mm_set_epi32(0, -1, -1, -1);
-    const __m128i offset = _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(overflow)), 12);
+    const __m128i added = _mm_set_epi32(static_cast<int>(overflow), int{FLAGS} << 16, 0, 0);
     _mm_stream_si128(to, _mm_load_si128(from));
-    _mm_stream_si128(to + 1, _mm_or_si128(_mm_and_si128(_mm_load_si128(from + 1), keep), offset));
+    _mm_stream_si128(to + 1, _mm_or_si128(_mm_and_si128(_mm_load_si128(from + 1), keep), added));
     for (std::size_t i = 2; i < sizeof slot / sizeof(__m128i); ++i) {
       _mm_stream_si128(to + i, _mm_load_si128(from + i));
     }
@@ -180,6 +236,7 @@ void write_slot(PackedRecord& slot, const PackedRecord& image, std::uint32_t ove
 #endif
   std::memcpy(static_cast<void*>(&slot), &image, sizeof slot);
   slot.overflow = overflow;
+  slot.flags = static_cast<std::uint8_t>(slot.flags | FLAGS);
 }
 
 bool has_overflow(const PackedRecord& slot) noexcept {
@@ -187,14 +244,133 @@ bool has_overflow(const PackedRecord& slot) noexcept {
          slot.inline_label_bytes < slot.label1_length + slot.label2_length;
 }
 
+bool same_selectors(const PackedRecord& a, const PackedRecord& b) noexcept {
+  return selector_lengths_of(a) == selector_lengths_of(b) &&
+         std::memcmp(a.bytes, b.bytes, result_text_offset(a)) == 0;
+}
+
+// Whether `key`, which has no long list, has TABLE_RECORDS_PER_KEY records.
+bool holds_most_records(const RateTable& table, RateKey key) noexcept {
+  std::uint32_t count = 0;
+  find_first(table, key, [&](const PackedRecord&) { return ++count > TABLE_RECORDS_PER_KEY; });
+  return count == TABLE_RECORDS_PER_KEY;
+}
+
+// Makes the long list of `key`, whose TABLE_RECORDS_PER_KEY records are in
+// the table under the key's hash: each is copied to where its tuple's hash
+// leads, or to the chunks where an earlier one has its selectors, and its
+// old slot is marked MOVED. std::bad_alloc leaves the records as they were
+// (the table may have grown).
+LongList* make_long_list(RateTable& table, RateKey key) {
+  constexpr std::uint32_t N = TABLE_RECORDS_PER_KEY;
+  // Room for everything first: the copies, the list.
+  make_room(table, N);
+  reserve_long_list(table.long_lists);
+  LongList list;
+  list.key = key;
+  list.places.reserve(2 * std::size_t{N});
+  PackedRecord* records[N] = {};
+  std::uint32_t count = 0;  // N: the caller has counted them
+  find_first(table, key, [&](const PackedRecord& slot) {
+    records[count++] = const_cast<PackedRecord*>(&slot);
+    return count == N;
+  });
+  bool first_of_tuple[N];
+  std::uint32_t later = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    first_of_tuple[i] = true;
+    for (std::uint32_t j = 0; j < i && first_of_tuple[i]; ++j) {
+      first_of_tuple[i] = !first_of_tuple[j] || !same_selectors(*records[j], *records[i]);
+    }
+    if (!first_of_tuple[i]) ++later;
+  }
+  reserve_long_records(table.long_lists, later);
+
+  // Then the copies, which cannot fail.
+  for (std::uint32_t i = 0; i < count; ++i) {
+    PackedRecord& from = *records[i];
+    std::uint32_t place = 0;
+    if (first_of_tuple[i]) {
+      const std::uint64_t hash = tuple_hash_of(from);
+      place = claim_slot(table.slots, hash);
+      write_slot<TUPLE_FILED>(*slot_at(table.slots, place), from, from.overflow,
+                              table.slots.streamed);
+      ++table.slots_taken;
+    } else {
+      place = LONG_PLACE | add_long_record(table.long_lists, from);
+    }
+    from.flags = static_cast<std::uint8_t>(from.flags | MOVED);
+    from.overflow = place;
+    ++table.slots_moved;
+    list.places.push_back(place);
+  }
+  add_long_list(table.long_lists, std::move(list));
+  return find_long_list(table.long_lists, key);
+}
+
+// Copies the overflow bytes of `image` behind those filed, where room for
+// them has been made; returns their offset.
+UNITRATE_ALWAYS_INLINE std::uint32_t put_overflow(RateTable& table,
+                                                  const SlotImage& image) noexcept {
+  const std::uint32_t extra = image.overflow_size;
+  if (extra == 0) return 0;
+  const auto overflow = static_cast<std::uint32_t>(((table.overflow.size() - 1) << OVERFLOW_SHIFT) +
+                                                   table.overflow_used);
+  std::memcpy(static_cast<char*>(table.overflow.back().data()) + table.overflow_used,
+              image.overflow, extra);
+  table.overflow_used += extra;
+  return overflow;
+}
+
+// The rest of file_record for a record of a key with a long list: the
+// first record of its tuple goes to the table, where lookups find it, a
+// later one to the chunks. Out of line, off the path of the other keys.
+UNITRATE_NEVER_INLINE void file_in_long_list(RateTable& table, const SlotImage& image,
+                                             LongList& list) {
+  if (list.places.size() == list.places.capacity()) list.places.reserve(2 * list.places.size());
+  const std::uint64_t hash = tuple_hash_of(image.slot);
+  const bool later = find_tuple(table, image.slot.key, hash, selector_lengths_of(image.slot),
+                                image.slot.bytes) != nullptr;
+  FreeSlot free{0, 0};
+  if (later) {
+    reserve_long_records(table.long_lists, 1);
+  } else {
+    make_room(table, 1);
+    free = find_free_slot(table.slots, hash);
+  }
+
+  // Everything that may fail is done: the record is put in place.
+  const std::uint32_t overflow = put_overflow(table, image);
+  std::uint32_t place = 0;
+  if (later) {
+    PackedRecord slot;
+    write_slot<0>(slot, image.slot, overflow, false);
+    place = LONG_PLACE | add_long_record(table.long_lists, slot);
+  } else {
+    take_slot(table.slots, free.slot, hash);
+    write_slot<TUPLE_FILED>(*slot_at(table.slots, free.slot), image.slot, overflow,
+                            table.slots.streamed);
+    place = free.slot;
+    ++table.slots_taken;
+  }
+  position_of(table, table.size) = place;
+  list.places.push_back(place);
+  ++table.size;
+}
+
+// A hint for filing `image`, a record of a key with a long list.
+UNITRATE_NEVER_INLINE void prefetch_tuple_tags(const RateTable& table,
+                                               const SlotImage& image) noexcept {
+  prefetch_tags(table, tuple_hash_of(image.slot));
+}
+
 }  // namespace
 
 void reserve_records(RateTable& table, std::uint64_t more) {
   if (more > UINT64_MAX - table.size) throw std::bad_alloc();
-  const std::uint64_t wanted = std::uint64_t{table.slots_taken} + more;
   const std::uint32_t groups = table.slots.groups;
-  if (wanted <= capacity_of(groups)) return;
-  std::uint32_t target = groups_for(wanted);
+  if (has_room(table, groups, more)) return;
+  std::uint32_t target = groups_for(std::uint64_t{table.slots_taken} - table.slots_moved + more);
   // A run of small loads onto a large store grows it by a quarter at a
   // time, not once per load.
   const std::uint32_t step = groups + groups / 4;
@@ -246,53 +422,24 @@ void file_record(RateTable& table, const SlotImage& image) {
 
   const RateKey key = image.slot.key;
   LongList* list = find_long_list(table.long_lists, key);
-  FreeSlot free{0, 0};
-  if (list == nullptr) {
-    if (table.slots_taken + std::uint64_t{1} > capacity_of(table.slots.groups)) {
-      const std::uint32_t groups = table.slots.groups;
-      const std::uint32_t doubled = groups > MAX_GROUPS / 2 ? MAX_GROUPS : 2 * groups;
-      const std::uint32_t needed = groups_for(table.slots_taken + std::uint64_t{1});
-      rehash(table, needed > doubled ? needed : doubled);
-    }
-    free = find_free_slot(table.slots, image.hash);
+  if (list == nullptr) [[likely]] {
+    make_room(table, 1);
+    const FreeSlot free = find_free_slot(table.slots, image.hash);
     // Enough slots with the key's tag that the key may have its most
-    // records in the table already: if it has, they move to a long list.
-    if (free.tagged >= TABLE_RECORDS_PER_KEY) {
-      const PackedRecord* records[TABLE_RECORDS_PER_KEY];
-      std::uint32_t count = 0;
-      find_first(table, key, [&](const PackedRecord& slot) {
-        if (count < TABLE_RECORDS_PER_KEY) records[count] = &slot;
-        return ++count > TABLE_RECORDS_PER_KEY;
-      });
-      if (count == TABLE_RECORDS_PER_KEY) {
-        make_long_list(table.long_lists, key, records, count);
-        list = find_long_list(table.long_lists, key);
-      }
+    // records in the table already: if it has, it gets a long list.
+    if (free.tagged < TABLE_RECORDS_PER_KEY || !holds_most_records(table, key)) [[likely]] {
+      // Everything that may fail is done: the record is put in place.
+      const std::uint32_t overflow = put_overflow(table, image);
+      take_slot(table.slots, free.slot, image.hash);
+      write_slot<0>(*slot_at(table.slots, free.slot), image.slot, overflow, table.slots.streamed);
+      position_of(table, position) = free.slot;
+      ++table.slots_taken;
+      ++table.size;
+      return;
     }
+    list = make_long_list(table, key);
   }
-  if (list != nullptr) reserve_long_record(table.long_lists, *list);
-
-  // Everything that may fail is done: the record is put in place.
-  std::uint32_t overflow = 0;
-  if (extra != 0) {
-    overflow = static_cast<std::uint32_t>(((table.overflow.size() - 1) << OVERFLOW_SHIFT) +
-                                          table.overflow_used);
-    std::memcpy(static_cast<char*>(table.overflow.back().data()) + table.overflow_used,
-                image.overflow, extra);
-    table.overflow_used += extra;
-  }
-  if (list != nullptr) {
-    PackedRecord slot;
-    write_slot(slot, image.slot, overflow, false);
-    position_of(table, position) =
-        RateTable::LONG_RECORD | add_long_record(table.long_lists, *list, slot);
-  } else {
-    take_slot(table.slots, free.slot, image.hash);
-    write_slot(*slot_at(table.slots, free.slot), image.slot, overflow, table.slots.streamed);
-    position_of(table, position) = free.slot;
-    ++table.slots_taken;
-  }
-  ++table.size;
+  file_in_long_list(table, image, *list);
 }
 
 void prefetch_tags(const RateTable& table, std::uint64_t hash) noexcept {
@@ -303,8 +450,8 @@ void prefetch_tags(const RateTable& table, std::uint64_t hash) noexcept {
 }
 
 void prefetch_for_filing(const RateTable& table, const SlotImage& image) noexcept {
-  if (const LongList* list = find_long_list(table.long_lists, image.slot.key)) {
-    prefetch_index_entry(*list, image.slot);
+  if (find_long_list(table.long_lists, image.slot.key) != nullptr) [[unlikely]] {
+    prefetch_tuple_tags(table, image);
     return;
   }
   prefetch_tags(table, image.hash);
@@ -315,19 +462,11 @@ RateRecord unpack_slot(const RateTable& table, const PackedRecord& slot) {
 }
 
 FiledRecord filed_at(const RateTable& table, std::uint32_t position) {
-  const std::uint32_t place = position_of(table, position);
-  if ((place & RateTable::LONG_RECORD) != 0) {
-    return {unpack_slot(table, long_record(table.long_lists, place & ~RateTable::LONG_RECORD))};
-  }
-  return {unpack_slot(table, *slot_at(table.slots, place))};
+  return {unpack_slot(table, record_at(table, position_of(table, position)))};
 }
 
 RateKey key_filed_at(const RateTable& table, std::uint32_t position) noexcept {
-  const std::uint32_t place = position_of(table, position);
-  if ((place & RateTable::LONG_RECORD) != 0) {
-    return long_record(table.long_lists, place & ~RateTable::LONG_RECORD).key;
-  }
-  return slot_at(table.slots, place)->key;
+  return record_at(table, position_of(table, position)).key;
 }
 
 std::vector<RateRecord> records_of(const RateTable& table, RateKey key) {
@@ -352,6 +491,7 @@ void clear(RateTable& table) noexcept {
   table.overflow_used = 0;
   table.size = 0;
   table.slots_taken = 0;
+  table.slots_moved = 0;
   table.long_lists = LongLists{};
 }
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "common/always_inline.h"
@@ -43,12 +44,20 @@ struct SlotArray {
   bool streamed = false;  // slots are written past the caches (a large table)
 };
 
-// Every record of the store. The slots hold what lookups read, at most
-// TABLE_RECORDS_PER_KEY records of a key; the records of a key with more
-// are in its long list (long_lists.h). Beside them, the place of each
-// record in filing order (for filed_at() and for moving the records into a
-// larger table, which refiles them in that order), and the overflow bytes
-// of records whose labels do not all fit into their slot.
+// Every record of the store. The slots hold what lookups read: at most
+// TABLE_RECORDS_PER_KEY records of a key under the key's hash, and of a
+// key with more (one with a long list, long_lists.h), the first record of
+// each of its selector tuples under the tuple's hash; that key's later
+// records of a tuple, which no lookup reaches, lie in the long lists'
+// chunks. Beside them, the place of each record in filing order (for
+// filed_at() and for moving the records into a larger table, which
+// refiles them in that order), and the overflow bytes of records whose
+// labels do not all fit into their slot.
+//
+// When a key gets its long list, its records in the table are copied to
+// where their tuples' hashes lead (or to the chunks), and their old slots
+// are marked MOVED, with the place of the copy, which the filing order
+// goes through; growth leaves them behind.
 //
 // A load that knows how many records are coming makes room for them all
 // at once (reserve_records), so the table does not grow while a file is
@@ -58,17 +67,14 @@ struct RateTable {
   // Records that fill one chunk of slots.
   static constexpr std::uint32_t CHUNK_RECORDS = SlotArray::CHUNK_SLOTS;
 
-  // A place in `positions` with this bit set is a long-list record's
-  // number, else a slot's.
-  static constexpr std::uint32_t LONG_RECORD = 0x80000000U;
-
   SlotArray slots;
   LongLists long_lists;
   std::vector<OwnedBlock> positions;  // the place of each record, in filing order
   std::vector<OwnedBlock> overflow;   // overflow bytes, in blocks
   std::uint32_t overflow_used = 0;    // bytes used of the last overflow block
   std::uint32_t size = 0;             // records filed
-  std::uint32_t slots_taken = 0;      // records in the slots
+  std::uint32_t slots_taken = 0;      // slots taken, the MOVED ones included
+  std::uint32_t slots_moved = 0;      // MOVED slots
 };
 
 // Makes room for `more` records beyond those filed, so that filing them
@@ -93,9 +99,9 @@ void finish_streamed_writes() noexcept;
 // hash_key(key).
 void prefetch_tags(const RateTable& table, std::uint64_t hash) noexcept;
 
-// A hint for filing `image` soon: the tags of its home group
-// (prefetch_tags), or where its key has a long list, that list's index
-// entry for its selectors.
+// A hint for filing `image` soon: the tags of the group where its search
+// starts, under its key's hash or, where its key has a long list, under
+// its tuple's (prefetch_tags).
 void prefetch_for_filing(const RateTable& table, const SlotImage& image) noexcept;
 
 // A record as filed, rebuilt from its slot and overflow bytes.
@@ -136,17 +142,17 @@ inline const PackedRecord* slot_at(const SlotArray& slots, std::uint32_t slot) n
   return group_slots(slots, slot / GROUP_SLOTS) + slot % GROUP_SLOTS;
 }
 
-// Walks the search of `key` group by group: calls in_group(candidates,
-// hits) for each group, `candidates` being its first slot and bit i of
-// `hits` set for each slot i whose tag is the key's, until it returns a
-// record; that record, or nullptr where the search ends. Reads no slot;
-// the slots of `hits` are on their way when in_group is called.
+// Walks the search under `hash` (a key's, or a tuple's) group by group:
+// calls in_group(candidates, hits) for each group, `candidates` being its
+// first slot and bit i of `hits` set for each slot i whose tag is the
+// hash's, until it returns a record; that record, or nullptr where the
+// search ends. Reads no slot; the slots of `hits` are on their way when
+// in_group is called.
 template <typename InGroup>
-UNITRATE_ALWAYS_INLINE const PackedRecord* search_groups_of_key(const RateTable& table, RateKey key,
-                                                                const InGroup& in_group) {
+UNITRATE_ALWAYS_INLINE const PackedRecord* search_groups(const RateTable& table, std::uint64_t hash,
+                                                         const InGroup& in_group) {
   const SlotArray& slots = table.slots;
   if (slots.groups == 0) return nullptr;
-  const std::uint64_t hash = hash_key(key);
   const std::uint8_t tag = slot_tag(hash);
   const std::uint32_t bit = overflow_bit_index(hash);
   const auto* tags = static_cast<const std::uint8_t*>(slots.tags.data());
@@ -154,8 +160,8 @@ UNITRATE_ALWAYS_INLINE const PackedRecord* search_groups_of_key(const RateTable&
   for (;;) {
     const std::uint8_t* group_tags = tags + std::size_t{group} * GROUP_BYTES;
     const TagMatch m = match_tags(group_tags, tag);
-    // Slots after the first free one were taken after every record of
-    // this key was filed: they cannot be its records.
+    // Slots after the first free one were taken after every record under
+    // this hash was filed: they cannot be its records.
     const std::uint32_t hits =
         m.hits == 0 || m.free == 0 ? m.hits : m.hits & ((m.free & (0U - m.free)) - 1);
     if (hits != 0) {
@@ -198,14 +204,41 @@ struct FirstMatchInGroup {
 template <typename Match>
 UNITRATE_ALWAYS_INLINE const PackedRecord* find_first(const RateTable& table, RateKey key,
                                                       Match&& match) {
-  return search_groups_of_key(table, key, FirstMatchInGroup<Match>{key, match});
+  return search_groups(table, hash_key(key), FirstMatchInGroup<Match>{key, match});
+}
+
+// The record of `key` filed under `hash`, the tuple hash of `key` and the
+// four selectors `bytes` of `lengths` (as selector_lengths gives them):
+// for a key with a long list, the first record filed with those
+// selectors, or nullptr.
+UNITRATE_ALWAYS_INLINE const PackedRecord* find_tuple(const RateTable& table, RateKey key,
+                                                      std::uint64_t hash, std::uint32_t lengths,
+                                                      const char* bytes) noexcept {
+  const std::size_t n = selector_bytes(lengths);
+  const auto same_tuple = [&](const PackedRecord& r) {
+    return (r.flags & TUPLE_FILED) != 0 && selector_lengths_of(r) == lengths &&
+           std::memcmp(r.bytes, bytes, n) == 0;
+  };
+  return search_groups(table, hash, FirstMatchInGroup<decltype(same_tuple)>{key, same_tuple});
+}
+
+// The record at `place` (a slot's number, or LONG_PLACE and a number in
+// the long lists' chunks), through a MOVED slot to its copy.
+inline const PackedRecord& record_at(const RateTable& table, std::uint32_t place) noexcept {
+  if ((place & LONG_PLACE) == 0) {
+    const PackedRecord& slot = *slot_at(table.slots, place);
+    if ((slot.flags & MOVED) == 0) return slot;
+    place = slot.overflow;
+    if ((place & LONG_PLACE) == 0) return *slot_at(table.slots, place);
+  }
+  return long_record(table.long_lists, place & ~LONG_PLACE);
 }
 
 template <typename Visit>
 void for_each_slot_of_key(const RateTable& table, RateKey key, Visit&& visit) {
   if (const LongList* list = find_long_list(table.long_lists, key)) {
-    for (const std::uint32_t record : list->records) {
-      if (!visit(long_record(table.long_lists, record))) return;
+    for (const std::uint32_t place : list->places) {
+      if (!visit(record_at(table, place))) return;
     }
     return;
   }

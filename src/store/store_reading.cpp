@@ -23,7 +23,7 @@ RateKey filed_key(const RateStore& store, std::size_t position) noexcept {
 
 std::size_t key_record_count(const RateStore& store, RateKey key) noexcept {
   if (const LongList* list = find_long_list(store.rates.long_lists, key)) {
-    return list->records.size();
+    return list->places.size();
   }
   std::size_t count = 0;
   for_each_slot_of_key(store.rates, key, [&](const PackedRecord&) {
