@@ -43,18 +43,25 @@ void visit_key_records(const RateStore& store, RateKey key, RecordVisitor call, 
 
 void visit_keys(const RateStore& store, KeyVisitor call, void* visit) {
   // A key's records lie along its search, not side by side: its keys are
-  // gathered from the slots and each is visited once.
+  // gathered from the slots and each is visited once. The slots of keys
+  // with long lists (one a selector tuple, and the MOVED ones) are passed
+  // by, and each such key is taken once from its list, so that a file of
+  // a few long keys does not sort a key for each of its records.
   const SlotArray& slots = store.rates.slots;
+  const LongLists& lists = store.rates.long_lists;
   std::vector<RateKey> keys;
-  keys.reserve(store.rates.size);
+  keys.reserve(store.rates.slots_taken - store.rates.slots_moved + lists.lists.size());
   const auto* tags = static_cast<const std::uint8_t*>(slots.tags.data());
   for (std::uint32_t group = 0; group < slots.groups; ++group) {
     const std::uint8_t* group_tags = tags + std::size_t{group} * GROUP_BYTES;
     const PackedRecord* group_records = group_slots(slots, group);
     for (std::uint32_t i = 0; i < GROUP_SLOTS; ++i) {
-      if (group_tags[i] != 0) keys.push_back(group_records[i].key);
+      if (group_tags[i] != 0 && (group_records[i].flags & (TUPLE_FILED | MOVED)) == 0) {
+        keys.push_back(group_records[i].key);
+      }
     }
   }
+  for (const LongList& list : lists.lists) keys.push_back(list.key);
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   for (const RateKey key : keys) call(visit, key);
