@@ -159,11 +159,10 @@ UNITRATE_ALWAYS_INLINE const PackedRecord* search_groups(const RateTable& table,
   std::uint32_t group = home_group(hash, slots.groups);
   for (;;) {
     const std::uint8_t* group_tags = tags + std::size_t{group} * GROUP_BYTES;
-    const TagMatch m = match_tags(group_tags, tag);
-    // Slots after the first free one were taken after every record under
-    // this hash was filed: they cannot be its records.
-    const std::uint32_t hits =
-        m.hits == 0 || m.free == 0 ? m.hits : m.hits & ((m.free & (0U - m.free)) - 1);
+    // A group's taken slots are always its first ones (filing takes the
+    // first free slot, and no slot is freed but by clearing the table), and
+    // no tag is 0: the tag alone tells the candidates.
+    const std::uint32_t hits = match_tags(group_tags, tag).hits;
     if (hits != 0) {
       const PackedRecord* candidates = group_slots(slots, group);
       // All of them requested before the first is read: of the first,
