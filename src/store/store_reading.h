@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "store/rate_key.h"
 #include "store/rate_record.h"
@@ -76,5 +80,62 @@ void for_each_key(const RateStore& store, Visit&& visit) {
 // A hint that the records of `key` are read soon: their memory is asked
 // for now, so that a walk over many keys does not wait for each in turn.
 void prefetch_key_records(const RateStore& store, RateKey key) noexcept;
+
+// Whether `key` holds more records than the few a key mostly holds: for
+// such a key the readings in place below pay, where decoding each record
+// would cost more than the comparison that reads it.
+bool holds_many_records(const RateStore& store, RateKey key) noexcept;
+
+// A record where a store keeps it, read in place: valid as long as that
+// store is not changed. Comparisons of long lists read a few fields of
+// every record this way, and decode whole only the records they report.
+struct RecordRef {
+  const void* at = nullptr;
+  explicit operator bool() const noexcept { return at != nullptr; }
+};
+
+// What a lookup that finds a record reads of it: the selectors that chose
+// it, its status and its results, as filed (texts trimmed), in place.
+struct AnswerFields {
+  std::array<std::string_view, 4> selectors;
+  std::string_view result_text;
+  std::string_view result_code;
+  float value1 = 0;
+  float value2 = 0;
+  std::int32_t status = 0;
+};
+
+AnswerFields answer_fields(RecordRef record) noexcept;
+
+// A hint that `record` is read soon.
+void prefetch_record(RecordRef record) noexcept;
+
+// The record with every field decoded; `store` is the one that holds it.
+RateRecord record_of(const RateStore& store, RecordRef record);
+
+// Whether the records of `key` in `a` and in `b` are as many and, in
+// filing order, equal in every field a lookup's answer depends on: the
+// category, code and subcategory, the selectors, the status and the
+// results (the labels are not compared). Stops at the first difference.
+bool same_answering_records(const RateStore& a, const RateStore& b, RateKey key);
+
+// The category, code and subcategory of a record.
+using RecordTriple = std::array<std::int32_t, 3>;
+
+// The records of `key` that lookups answer with, each the first in filing
+// order of its selectors, into `firsts`, in no particular order; and the
+// triple of each record of `key` into `triples`, in no particular order,
+// repeats left out where they are cheap to tell. Both are emptied first.
+// In time linear in the key's records.
+void read_answering_records(const RateStore& store, RateKey key, std::vector<RecordRef>& firsts,
+                            std::vector<RecordTriple>& triples);
+
+// For each of `records` (records of `key`, in any store), the record of
+// `key` in `store` that a lookup with its selectors finds (the first
+// filed with them), or an empty ref, into `found` in the same order; the
+// memory of the searches a few records ahead is asked for while one is
+// read.
+void find_same_selectors(const RateStore& store, RateKey key, const std::vector<RecordRef>& records,
+                         std::vector<RecordRef>& found);
 
 }  // namespace unitrate

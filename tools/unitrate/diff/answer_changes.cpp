@@ -12,11 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "diff/record_fields.h"
-#include "diff/record_hash.h"
 #include "explain/store_reading.h"
 #include "store/rate_key.h"
-#include "store/tag_group.h"
 
 namespace unitrate::tool {
 
@@ -61,102 +58,24 @@ struct Gates {
   }
 };
 
-using SelectorViews = std::array<std::string_view, 4>;
-
-SelectorViews selectors_of(const RateRecord& r) {
-  return {r.selector1.view(), r.selector2.view(), r.selector3.view(), r.selector4.view()};
-}
-
-// A key's list as lookups see it: for each set of four selectors that
-// its records hold, the first record with them (the one a lookup finds).
-// Found through a hash table of the selector sets, so that a list of any
-// length costs time in proportion to its length.
-struct FirstMatches {
-  // The table's slots are asked for this many records ahead, as they lie
-  // anywhere in memory.
-  static constexpr std::size_t AHEAD = 16;
-
-  std::vector<RateRecord> records;
-  std::vector<std::uint64_t> hashes;  // of each record's selectors
-  std::vector<std::uint32_t> firsts;  // into records, in filing order
-
-  void build() {
-    firsts.clear();
-    hashes.resize(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) hashes[i] = selector_hash(records[i]);
-    std::size_t size = 16;
-    while (size < 2 * records.size()) size *= 2;
-    slots_.assign(size, Slot{});
-    mask_ = size - 1;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      if (i + AHEAD < records.size()) prefetch(hashes[i + AHEAD]);
-      const std::uint64_t hash = hashes[i];
-      Slot& slot = slots_[slot_of(records[i], hash)];
-      if (slot.record != 0) continue;  // a later record with the same selectors
-      slot = {static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(hash >> 32U)};
-      firsts.push_back(static_cast<std::uint32_t>(i));
-    }
-  }
-
-  // The first record with the selectors of `r`, whose selector_hash is
-  // `hash`, or none.
-  const RateRecord* find(const RateRecord& r, std::uint64_t hash) const {
-    const Slot& slot = slots_[slot_of(r, hash)];
-    return slot.record == 0 ? nullptr : &records[slot.record - 1];
-  }
-
-  // Asks for the slot where a search for `hash` starts.
-  void prefetch(std::uint64_t hash) const { prefetch_line(&slots_[hash & mask_]); }
-
-  // The first matches ordered by their selectors bytewise.
-  std::vector<const RateRecord*> by_selectors() const {
-    std::vector<const RateRecord*> sorted;
-    sorted.reserve(firsts.size());
-    for (const std::uint32_t i : firsts) sorted.push_back(&records[i]);
-    std::sort(sorted.begin(), sorted.end(), [](const RateRecord* a, const RateRecord* b) {
-      return selectors_of(*a) < selectors_of(*b);
-    });
-    return sorted;
-  }
-
- private:
-  struct Slot {
-    std::uint32_t record = 0;  // 1 + an index into records, 0 for none
-    std::uint32_t tag = 0;     // the hash's high half
-  };
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
-
-  // The slot of the first record with the selectors of `r`, or the empty
-  // slot where it would go.
-  std::size_t slot_of(const RateRecord& r, std::uint64_t hash) const {
-    const auto tag = static_cast<std::uint32_t>(hash >> 32U);
-    const SelectorViews wanted = selectors_of(r);
-    std::size_t at = hash & mask_;
-    while (slots_[at].record != 0 &&
-           (slots_[at].tag != tag || selectors_of(records[slots_[at].record - 1]) != wanted)) {
-      at = (at + 1) & mask_;
-    }
-    return at;
-  }
-};
+// A record as a lookup reads it (the store's views of its selectors,
+// status and results), or none.
+using Answering = std::optional<AnswerFields>;
 
 // The record a lookup finds in each list for one set of selectors (none
-// where a list has no record with them), and one of the two, which names
-// the selectors.
+// where a list has no record with them).
 struct MatchPair {
-  const RateRecord* before;
-  const RateRecord* after;
-  const RateRecord* named;
-  const RateRecord& either() const { return *named; }
+  Answering before;
+  Answering after;
+  const AnswerFields& either() const { return before ? *before : *after; }
 };
 
 // What a lookup that finds `record` returns and writes: its status, and
 // the results that it selects, texts blank-padded to the widths of the
 // caller's buffers as the library copies them.
-void answer_from(const RateRecord* record, LookupAnswer& answer) {
+void answer_from(const Answering& record, LookupAnswer& answer) {
   answer = LookupAnswer{};
-  if (record == nullptr) return;
+  if (!record) return;
   answer.result = record->status;
   if (answer.result <= 0) return;
   const auto padded = [](char* buffer, std::size_t width, std::string_view text) {
@@ -166,10 +85,10 @@ void answer_from(const RateRecord* record, LookupAnswer& answer) {
     buffer[width] = '\0';
   };
   if ((answer.result & HAS_RESULT_TEXT) != 0) {
-    padded(answer.text, sizeof answer.text - 1, record->result_text.view());
+    padded(answer.text, sizeof answer.text - 1, record->result_text);
   }
   if ((answer.result & HAS_RESULT_CODE) != 0) {
-    padded(answer.code, sizeof answer.code - 1, record->result_code.view());
+    padded(answer.code, sizeof answer.code - 1, record->result_code);
   }
   if ((answer.result & HAS_VALUE1) != 0) answer.value1 = record->value1;
   if ((answer.result & HAS_VALUE2) != 0) answer.value2 = record->value2;
@@ -207,50 +126,82 @@ std::vector<RateKey> keys_of(const RateStore& before, const RateStore& after) {
   return keys;
 }
 
+// One key's lists as lookups see them, in each store: the record of
+// each set of selectors that a lookup finds (the first filed with them),
+// read in place, and the triples of the key's records.
+struct KeyLists {
+  std::vector<RecordRef> old_firsts;
+  std::vector<RecordRef> new_firsts;
+  std::vector<RecordTriple> old_triples;
+  std::vector<RecordTriple> new_triples;
+  std::vector<RecordRef> found;  // what the other store finds for each first
+};
+
+// How many records ahead the comparisons ask for the records they read.
+constexpr std::size_t AHEAD = 16;
+
+bool by_selectors(const MatchPair& x, const MatchPair& y) {
+  return x.either().selectors < y.either().selectors;
+}
+
 // The sets of selectors of either list for which the two answer
 // differently when both stores let the lookup reach the key, ordered by
 // the selectors bytewise. Each list's first matches are looked up in the
-// other's table: time in proportion to the lists, and a sort of only
-// what differs.
-std::vector<MatchPair> differing_matches(const FirstMatches& old_list,
-                                         const FirstMatches& new_list) {
+// other store as a lookup finds them: time in proportion to the lists,
+// and a sort of only what differs.
+std::vector<MatchPair> differing_matches(const RateStore& before, const RateStore& after,
+                                         RateKey key, KeyLists& lists) {
   std::vector<MatchPair> differing;
-  LookupAnswer before;
-  LookupAnswer after;
-  const auto ahead = [](const FirstMatches& list, std::size_t k, const FirstMatches& other) {
-    if (k + FirstMatches::AHEAD < list.firsts.size()) {
-      other.prefetch(list.hashes[list.firsts[k + FirstMatches::AHEAD]]);
-    }
+  LookupAnswer old_answer;
+  LookupAnswer new_answer;
+  const auto ahead = [&](const std::vector<RecordRef>& firsts, std::size_t k) {
+    if (k + AHEAD >= firsts.size()) return;
+    prefetch_record(firsts[k + AHEAD]);
+    if (lists.found[k + AHEAD]) prefetch_record(lists.found[k + AHEAD]);
   };
-  for (std::size_t k = 0; k < old_list.firsts.size(); ++k) {
-    ahead(old_list, k, new_list);
-    const std::uint32_t i = old_list.firsts[k];
-    const RateRecord& record = old_list.records[i];
-    const MatchPair pair{&record, new_list.find(record, old_list.hashes[i]), &record};
-    answer_from(pair.before, before);
-    answer_from(pair.after, after);
-    if (answers_differ(before, after)) differing.push_back(pair);
+  find_same_selectors(after, key, lists.old_firsts, lists.found);
+  for (std::size_t k = 0; k < lists.old_firsts.size(); ++k) {
+    ahead(lists.old_firsts, k);
+    MatchPair pair{answer_fields(lists.old_firsts[k]), std::nullopt};
+    if (lists.found[k]) pair.after = answer_fields(lists.found[k]);
+    answer_from(pair.before, old_answer);
+    answer_from(pair.after, new_answer);
+    if (answers_differ(old_answer, new_answer)) differing.push_back(pair);
   }
-  for (std::size_t k = 0; k < new_list.firsts.size(); ++k) {
-    ahead(new_list, k, old_list);
-    const std::uint32_t j = new_list.firsts[k];
-    const RateRecord& record = new_list.records[j];
-    if (old_list.find(record, new_list.hashes[j]) != nullptr) continue;  // compared above
-    answer_from(nullptr, before);
-    answer_from(&record, after);
-    if (answers_differ(before, after)) differing.push_back({nullptr, &record, &record});
+  find_same_selectors(before, key, lists.new_firsts, lists.found);
+  for (std::size_t k = 0; k < lists.new_firsts.size(); ++k) {
+    if (lists.found[k]) continue;  // compared above
+    ahead(lists.new_firsts, k);
+    const MatchPair pair{std::nullopt, answer_fields(lists.new_firsts[k])};
+    answer_from(std::nullopt, old_answer);
+    answer_from(pair.after, new_answer);
+    if (answers_differ(old_answer, new_answer)) differing.push_back(pair);
   }
-  std::sort(differing.begin(), differing.end(), [](const MatchPair& x, const MatchPair& y) {
-    return selectors_of(x.either()) < selectors_of(y.either());
-  });
+  std::sort(differing.begin(), differing.end(), by_selectors);
   return differing;
+}
+
+// A list's first matches, each as the only side of a pair, ordered by
+// their selectors bytewise.
+std::vector<MatchPair> one_sided(const std::vector<RecordRef>& firsts, bool old_side) {
+  std::vector<MatchPair> pairs;
+  pairs.reserve(firsts.size());
+  for (const RecordRef r : firsts) {
+    if (old_side) {
+      pairs.push_back({answer_fields(r), std::nullopt});
+    } else {
+      pairs.push_back({std::nullopt, answer_fields(r)});
+    }
+  }
+  std::sort(pairs.begin(), pairs.end(), by_selectors);
+  return pairs;
 }
 
 // Compares the answers of one key for `triples`, in order, each with every
 // set of selectors of either list, in order. A triple that both stores let
 // through gets the changes that the lists make; one that only a store
 // lets through sees that store's answers come or go.
-void compare_key(const FirstMatches& old_list, const FirstMatches& new_list,
+void compare_key(const RateStore& before, const RateStore& after, RateKey key, KeyLists& lists,
                  const std::vector<Triple>& triples, const Gates& old_gates, const Gates& new_gates,
                  const std::function<void(const AnswerChange&)>& visit) {
   AnswerChange change;
@@ -264,27 +215,31 @@ void compare_key(const FirstMatches& old_list, const FirstMatches& new_list,
     change.category = triple.category;
     change.code = triple.code;
     change.subcategory = triple.subcategory;
-    const SelectorViews s = selectors_of(pair.either());
+    const auto& s = pair.either().selectors;
     for (std::size_t i = 0; i < s.size(); ++i) change.selectors[i].assign(s[i]);
     visit(change);
   };
   // Each worked out once for the key, when a triple first needs it.
   std::optional<std::vector<MatchPair>> differing;
-  std::optional<std::vector<const RateRecord*>> old_sorted;
-  std::optional<std::vector<const RateRecord*>> new_sorted;
+  std::optional<std::vector<MatchPair>> old_sorted;
+  std::optional<std::vector<MatchPair>> new_sorted;
   for (const Triple& triple : triples) {
     const bool old_open = old_gates.open(triple);
     const bool new_open = new_gates.open(triple);
+    const std::vector<MatchPair>* pairs = nullptr;
     if (old_open && new_open) {
-      if (!differing) differing = differing_matches(old_list, new_list);
-      for (const MatchPair& pair : *differing) report(triple, pair);
+      if (!differing) differing = differing_matches(before, after, key, lists);
+      pairs = &*differing;
     } else if (old_open) {
-      if (!old_sorted) old_sorted = old_list.by_selectors();
-      for (const RateRecord* a : *old_sorted) report(triple, {a, nullptr, a});
+      if (!old_sorted) old_sorted = one_sided(lists.old_firsts, true);
+      pairs = &*old_sorted;
     } else if (new_open) {
-      if (!new_sorted) new_sorted = new_list.by_selectors();
-      for (const RateRecord* b : *new_sorted) report(triple, {nullptr, b, b});
+      if (!new_sorted) new_sorted = one_sided(lists.new_firsts, false);
+      pairs = &*new_sorted;
+    } else {
+      continue;
     }
+    for (const MatchPair& pair : *pairs) report(triple, pair);
   }
 }
 
@@ -312,13 +267,11 @@ void for_each_answer_change(const RateStore& before, const RateStore& after,
   const Gates new_gates(after);
   const bool same_gates = old_gates.categories == new_gates.categories &&
                           old_gates.subcategories == new_gates.subcategories;
-  FirstMatches old_list;
-  FirstMatches new_list;
+  KeyLists lists;
   std::vector<Triple> triples;
   const std::vector<RateKey> keys = keys_of(before, after);
   // Keys ascend, their records lie anywhere: the records of the keys a
   // little ahead are asked for while this one is compared.
-  constexpr std::size_t AHEAD = 16;
   for (std::size_t k = 0; k < keys.size(); ++k) {
     const RateKey key = keys[k];
     if (k + AHEAD < keys.size()) {
@@ -330,33 +283,23 @@ void for_each_answer_change(const RateStore& before, const RateStore& after,
     // The same records in the same order answer alike by every triple
     // whose gates are as they were. The triples of the records are in
     // both stores' sets; only the decimal triple's gates may differ.
-    key_records(before, key, old_list.records);
-    key_records(after, key, new_list.records);
-    const bool alike = std::equal(
-        old_list.records.begin(), old_list.records.end(), new_list.records.begin(),
-        new_list.records.end(),
-        [](const RateRecord& x, const RateRecord& y) { return same_fields(x, y, true); });
+    const bool alike = same_answering_records(before, after, key);
     if (alike &&
         (same_gates || !has_decimal || old_gates.open(decimal) == new_gates.open(decimal))) {
       continue;
     }
+    read_answering_records(before, key, lists.old_firsts, lists.old_triples);
+    read_answering_records(after, key, lists.new_firsts, lists.new_triples);
     triples.clear();
     if (has_decimal) triples.push_back(decimal);
     if (!alike) {
-      for (const auto* list : {&old_list.records, &new_list.records}) {
-        for (const RateRecord& r : *list) {
-          // Most keys hold one triple: repeats of the last one are left out
-          // before the sort.
-          const Triple t{r.category, r.code, r.subcategory};
-          if (triples.empty() || !(triples.back() == t)) triples.push_back(t);
-        }
+      for (const auto* list : {&lists.old_triples, &lists.new_triples}) {
+        for (const RecordTriple& t : *list) triples.push_back({t[0], t[1], t[2]});
       }
     }
     std::sort(triples.begin(), triples.end());
     triples.erase(std::unique(triples.begin(), triples.end()), triples.end());
-    old_list.build();
-    new_list.build();
-    compare_key(old_list, new_list, triples, old_gates, new_gates, visit);
+    compare_key(before, after, key, lists, triples, old_gates, new_gates, visit);
   }
 }
 
