@@ -102,6 +102,33 @@ std::vector<Seen> long_shared_changes() {
   return changes;
 }
 
+// Twelve records of 1/12/5 and a later twin of S2, which no lookup finds.
+std::vector<RateFileRecord> long_with_twin() {
+  std::vector<RateFileRecord> records;
+  for (int n = 0; n < 12; ++n) records.push_back(long_listed(n));
+  records.push_back(long_listed(2, "twin"));
+  return records;
+}
+// The same without the first S2: its twin answers now.
+std::vector<RateFileRecord> long_without_first_twin() {
+  std::vector<RateFileRecord> records = long_with_twin();
+  records.erase(records.begin() + 2);
+  return records;
+}
+// Three records of the key, fewer than a long list holds.
+std::vector<RateFileRecord> few_of_long_key() {
+  return {long_listed(3), long_listed(2, "twin"), long_listed(20)};
+}
+std::vector<Seen> long_to_few_changes() {
+  std::vector<Seen> changes;
+  for (const char* s : {"S0", "S1", "S10", "S11", "S2", "S20", "S4", "S5", "S6", "S7", "S8", "S9"}) {
+    const std::string selector = s;
+    changes.emplace_back(selector == "S2" ? "changed" : selector == "S20" ? "added" : "removed", 1,
+                         5, 12, selector);
+  }
+  return changes;
+}
+
 const DiffCase DIFF_CASES[] = {
     {"identical files", {SLAB, BEAM, ZERO}, {SLAB, BEAM, ZERO}, {}},
     {"a record added and one removed",
@@ -162,6 +189,10 @@ const DiffCase DIFF_CASES[] = {
     {"an empty file against one with records", {}, {ZERO}, {{"added", 0, 1, 0, "Z"}}},
     {"a long list of a shared key changes while one of its triples closes", long_shared_before(),
      long_shared_after(), long_shared_changes()},
+    {"a long list's later twin answers once the first is gone", long_with_twin(),
+     long_without_first_twin(), {{"changed", 1, 5, 12, "S2"}}},
+    {"a long list against a few records of its key", long_with_twin(), few_of_long_key(),
+     long_to_few_changes()},
 };
 
 void PrintTo(const DiffCase& c, std::ostream* out) { *out << c.name; }
