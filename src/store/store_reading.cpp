@@ -115,7 +115,9 @@ class FiledOrder {
     }
   }
 
-  std::size_t size() const noexcept { return list_ != nullptr ? list_->places.size() : few_.size(); }
+  std::size_t size() const noexcept {
+    return list_ != nullptr ? list_->places.size() : few_.size();
+  }
 
   // Record i, the one AHEAD places later asked for.
   const PackedRecord& operator[](std::size_t i) const noexcept {
@@ -146,8 +148,10 @@ AnswerFields answer_fields(RecordRef record) noexcept {
     fields.selectors[i] = std::string_view(at, slot.selector_length[i]);
     at += slot.selector_length[i];
   }
-  fields.result_text = std::string_view(slot.bytes + result_text_offset(slot), slot.result_text_length);
-  fields.result_code = std::string_view(slot.bytes + result_code_offset(slot), slot.result_code_length);
+  fields.result_text =
+      std::string_view(slot.bytes + result_text_offset(slot), slot.result_text_length);
+  fields.result_code =
+      std::string_view(slot.bytes + result_code_offset(slot), slot.result_code_length);
   std::memcpy(&fields.value1, &slot.value1, sizeof fields.value1);
   std::memcpy(&fields.value2, &slot.value2, sizeof fields.value2);
   fields.status = status_of(slot);

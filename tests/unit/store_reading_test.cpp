@@ -141,7 +141,9 @@ std::map<std::string, std::int32_t> firsts_of(const std::vector<RecordRef>& firs
   std::map<std::string, std::int32_t> seen;
   for (const RecordRef f : firsts) {
     const AnswerFields fields = answer_fields(f);
-    EXPECT_TRUE(seen.emplace(std::string(fields.selectors[0]), static_cast<std::int32_t>(fields.value1)).second)
+    EXPECT_TRUE(
+        seen.emplace(std::string(fields.selectors[0]), static_cast<std::int32_t>(fields.value1))
+            .second)
         << fields.selectors[0] << " twice";
   }
   return seen;
@@ -182,8 +184,9 @@ TEST(StoreReading, ReadsTheRecordsThatLookupsAnswerWithInPlace) {
   std::sort(triples.begin(), triples.end());
   triples.erase(std::unique(triples.begin(), triples.end()), triples.end());
   EXPECT_EQ(triples, (std::vector<RecordTriple>{{1, 77, 12}, {2, 77, 2}}));
-  EXPECT_EQ(record_of(store, firsts.front()).label2.view(),
-            "label " + std::to_string(static_cast<std::int32_t>(answer_fields(firsts.front()).value1)));
+  EXPECT_EQ(
+      record_of(store, firsts.front()).label2.view(),
+      "label " + std::to_string(static_cast<std::int32_t>(answer_fields(firsts.front()).value1)));
 
   // The same records filed between other neighbours answer alike; one
   // value changed, late in the list, or one record filed under the other

@@ -121,10 +121,13 @@ std::vector<RateFileRecord> few_of_long_key() {
 }
 std::vector<Seen> long_to_few_changes() {
   std::vector<Seen> changes;
-  for (const char* s : {"S0", "S1", "S10", "S11", "S2", "S20", "S4", "S5", "S6", "S7", "S8", "S9"}) {
+  for (const char* s :
+       {"S0", "S1", "S10", "S11", "S2", "S20", "S4", "S5", "S6", "S7", "S8", "S9"}) {
     const std::string selector = s;
-    changes.emplace_back(selector == "S2" ? "changed" : selector == "S20" ? "added" : "removed", 1,
-                         5, 12, selector);
+    changes.emplace_back(selector == "S2"    ? "changed"
+                         : selector == "S20" ? "added"
+                                             : "removed",
+                         1, 5, 12, selector);
   }
   return changes;
 }
@@ -189,8 +192,10 @@ const DiffCase DIFF_CASES[] = {
     {"an empty file against one with records", {}, {ZERO}, {{"added", 0, 1, 0, "Z"}}},
     {"a long list of a shared key changes while one of its triples closes", long_shared_before(),
      long_shared_after(), long_shared_changes()},
-    {"a long list's later twin answers once the first is gone", long_with_twin(),
-     long_without_first_twin(), {{"changed", 1, 5, 12, "S2"}}},
+    {"a long list's later twin answers once the first is gone",
+     long_with_twin(),
+     long_without_first_twin(),
+     {{"changed", 1, 5, 12, "S2"}}},
     {"a long list against a few records of its key", long_with_twin(), few_of_long_key(),
      long_to_few_changes()},
 };
