@@ -23,6 +23,57 @@ RateKey filed_key(const RateStore& store, std::size_t position) noexcept {
   return key_filed_at(store.rates, static_cast<std::uint32_t>(position));
 }
 
+namespace {
+
+// A long list's records lie anywhere in memory: a walk asks for the record
+// this many places ahead of the one it reads.
+constexpr std::size_t AHEAD = 16;
+
+// Where the record at `place` lies (or its MOVED slot), without reading it.
+const void* place_address(const RateTable& table, std::uint32_t place) noexcept {
+  if ((place & LONG_PLACE) != 0) return &long_record(table.long_lists, place & ~LONG_PLACE);
+  return slot_at(table.slots, place);
+}
+
+// The places of the records in filing order, block by block: calls
+// visit(places, count) for each block, in order.
+template <typename Visit>
+void for_each_position_block(const RateTable& table, Visit&& visit) {
+  std::size_t done = 0;
+  for (const OwnedBlock& block : table.positions) {
+    if (done == table.size) break;
+    const std::size_t count = std::min(block.bytes() / sizeof(std::uint32_t), table.size - done);
+    visit(static_cast<const std::uint32_t*>(block.data()), count);
+    done += count;
+  }
+}
+
+}  // namespace
+
+void filed_keys(const RateStore& store, std::vector<RateKey>& keys) {
+  const RateTable& table = store.rates;
+  keys.clear();
+  keys.reserve(table.size);
+  for_each_position_block(table, [&](const std::uint32_t* places, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + AHEAD < count) prefetch_line(place_address(table, places[i + AHEAD]));
+      keys.push_back(record_at(table, places[i]).key);
+    }
+  });
+}
+
+void prefetch_filed_record(const RateStore& store, std::size_t position) noexcept {
+  const RateTable& table = store.rates;
+  if (position >= table.size) return;
+  // The blocks hold a power of two of places each: a shift finds the block.
+  const std::size_t per_block = table.positions.front().bytes() / sizeof(std::uint32_t);
+  const auto shift = static_cast<unsigned>(std::countr_zero(per_block));
+  const std::size_t block = position >> shift;
+  if (block >= table.positions.size()) return;
+  const auto* places = static_cast<const std::uint32_t*>(table.positions[block].data());
+  prefetch_slot(place_address(table, places[position & (per_block - 1)]));
+}
+
 std::size_t key_record_count(const RateStore& store, RateKey key) noexcept {
   if (const LongList* list = find_long_list(store.rates.long_lists, key)) {
     return list->places.size();
@@ -39,6 +90,16 @@ namespace reading_detail {
 
 void visit_key_records(const RateStore& store, RateKey key, RecordVisitor call, void* visit) {
   const RateTable& table = store.rates;
+  if (const LongList* list = find_long_list(table.long_lists, key)) {
+    // A long list's records lie anywhere in memory: both lines of the
+    // record AHEAD places on are asked for while one is decoded.
+    const std::vector<std::uint32_t>& places = list->places;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      if (i + AHEAD < places.size()) prefetch_slot(place_address(table, places[i + AHEAD]));
+      if (!call(visit, unpack_slot(table, record_at(table, places[i])))) return;
+    }
+    return;
+  }
   for_each_slot_of_key(
       table, key, [&](const PackedRecord& slot) { return call(visit, unpack_slot(table, slot)); });
 }
@@ -83,16 +144,6 @@ namespace {
 
 const PackedRecord& packed(RecordRef record) noexcept {
   return *static_cast<const PackedRecord*>(record.at);
-}
-
-// A long list's records lie anywhere in memory: a walk asks for the record
-// this many places ahead of the one it reads.
-constexpr std::size_t AHEAD = 16;
-
-// Where the record at `place` lies (or its MOVED slot), without reading it.
-const void* place_address(const RateTable& table, std::uint32_t place) noexcept {
-  if ((place & LONG_PLACE) != 0) return &long_record(table.long_lists, place & ~LONG_PLACE);
-  return slot_at(table.slots, place);
 }
 
 bool same_selectors(const PackedRecord& a, const PackedRecord& b) noexcept {

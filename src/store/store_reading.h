@@ -27,6 +27,14 @@ RateRecord filed_record(const RateStore& store, std::size_t position);
 // The key of the record filed at `position`, without decoding the record.
 RateKey filed_key(const RateStore& store, std::size_t position) noexcept;
 
+// The key of every record, in filing order, into `keys` (emptied first):
+// filed_key of each, with the records a little ahead asked for while one
+// is read, as a long key's records lie anywhere in memory.
+void filed_keys(const RateStore& store, std::vector<RateKey>& keys);
+
+// A hint that the record filed at `position` is read soon.
+void prefetch_filed_record(const RateStore& store, std::size_t position) noexcept;
+
 namespace reading_detail {
 // A visitor behind a plain function pointer, so that the store's layout
 // stays out of this header. Returns false to stop.
@@ -47,11 +55,15 @@ bool call_record_visitor(void* visit, const RateRecord& record) {
 }
 }  // namespace reading_detail
 
-// Calls visit(position, record) for every record, in filing order.
+// Calls visit(position, record) for every record, in filing order; the
+// records a little ahead are asked for while one is decoded, as a long
+// key's records lie anywhere in memory.
 template <typename Visit>
 void for_each_filed_record(const RateStore& store, Visit&& visit) {
+  constexpr std::size_t AHEAD = 16;
   const std::size_t count = filed_record_count(store);
   for (std::size_t position = 0; position < count; ++position) {
+    prefetch_filed_record(store, position + AHEAD);
     visit(position, filed_record(store, position));
   }
 }

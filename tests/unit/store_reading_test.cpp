@@ -84,6 +84,32 @@ TEST(StoreReading, KeyRecordsComeInFilingOrderWithEveryField) {
   EXPECT_EQ(filed_record(store, 2).code, 77);
 }
 
+TEST(StoreReading, FiledKeysComeInFilingOrderPastTheFirstBlockOfPlaces) {
+  // More records than one block of the filing order holds, every third
+  // of one long key, the rest of keys of their own, in two runs.
+  RateStore store;
+  std::vector<RateKey> expected;
+  std::int32_t serial = 0;
+  for (int run = 0; run < 2; ++run) {
+    for (std::int32_t i = 0; i < 40'000; ++i) {
+      const std::int32_t code = i % 3 == 0 ? 77 : 100'000 + i + 40'000 * run;
+      file(store, numbered(5, 1, code, serial++));
+      expected.push_back(make_rate_key(5, 1, code));
+    }
+  }
+  std::vector<RateKey> keys{42};
+  filed_keys(store, keys);
+  EXPECT_EQ(keys, expected);
+  std::size_t walked = 0;
+  for_each_filed_record(store, [&](std::size_t position, const RateRecord& r) {
+    ASSERT_EQ(r.value1, static_cast<float>(position));
+    ++walked;
+  });
+  EXPECT_EQ(walked, expected.size());
+  filed_keys(RateStore{}, keys);
+  EXPECT_TRUE(keys.empty());
+}
+
 TEST(StoreReading, GivesBackTriplesThatTheKeyDoesNot) {
   // Category 1 with subcategory 12 and category 2 with subcategory 2 make
   // one key: its list holds both, each with its own triple.
