@@ -8,10 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "diff/large_allocator.h"
 #include "diff/record_fields.h"
 #include "diff/record_hash.h"
 #include "store/rate_key.h"
 #include "store/store_reading.h"
+#include "store/tag_group.h"
 
 namespace unitrate::tool {
 
@@ -27,14 +29,18 @@ struct Filed {
 
 // The keys and positions of a store's records, by key and then in filing
 // order: 16 bytes a record.
-std::vector<Filed> filed_by_key(const RateStore& store) {
-  const std::size_t count = filed_record_count(store);
-  std::vector<Filed> filed;
-  filed.reserve(count);
-  for (std::size_t position = 0; position < count; ++position) {
-    filed.push_back({filed_key(store, position), static_cast<std::uint32_t>(position)});
+using FiledList = std::vector<Filed, LargeAllocator<Filed>>;
+FiledList filed_by_key(const RateStore& store) {
+  std::vector<RateKey> keys;
+  filed_keys(store, keys);
+  FiledList filed;
+  filed.reserve(keys.size());
+  for (std::size_t position = 0; position < keys.size(); ++position) {
+    filed.push_back({keys[position], static_cast<std::uint32_t>(position)});
   }
-  std::sort(filed.begin(), filed.end());
+  // Already in order where the keys were filed in order (a file of one
+  // key, or of ascending keys).
+  if (!std::is_sorted(filed.begin(), filed.end())) std::sort(filed.begin(), filed.end());
   return filed;
 }
 
@@ -42,6 +48,9 @@ struct Listed {
   std::uint32_t position;
   RateRecord record;
 };
+
+// A key's records, decoded: large for a long key, and filled at once.
+using KeyList = std::vector<Listed, LargeAllocator<Listed>>;
 
 // The records of a[from_a, to_a) and b[from_b, to_b) that are equal, in
 // groups: the places of one group's records in each list, in filing order.
@@ -62,69 +71,96 @@ struct EqualGroups {
   }
 };
 
+// The hashes of the records of list[from, to), in order.
+std::vector<std::uint64_t> record_hashes(const KeyList& list, std::size_t from, std::size_t to) {
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(to - from);
+  for (std::size_t i = from; i < to; ++i) hashes.push_back(record_hash(list[i].record));
+  return hashes;
+}
+
 // The distinct records of a list's range, each with the number of its
 // group, found through a hash table of their fields: time in proportion
-// to the records, however many are equal.
+// to the records, however many are equal. The table's slots are asked for
+// AHEAD records ahead, as the hashes send each record anywhere in it.
 class RecordGroups {
  public:
-  RecordGroups(const std::vector<Listed>& list, std::size_t from, std::size_t to) : list_(list) {
+  static constexpr std::size_t AHEAD = 16;
+
+  RecordGroups(const KeyList& list, std::size_t from, std::size_t to) : list_(list) {
     std::size_t size = 16;
     while (size < 2 * (to - from)) size *= 2;
-    slots_.assign(size, 0);
-    hashes_.assign(size, 0);
+    slots_.assign(size, Slot{});
     mask_ = size - 1;
     group_of_.reserve(to - from);
-    for (std::size_t i = from; i < to; ++i) {
-      const std::uint64_t hash = record_hash(list[i].record);
-      const std::size_t at = slot_of(list[i].record, hash);
-      if (slots_[at] == 0) {
-        slots_[at] = static_cast<std::uint32_t>(firsts_.size() + 1);
-        hashes_[at] = hash;
+    const std::vector<std::uint64_t> hashes = record_hashes(list, from, to);
+    for (std::size_t k = 0; k < hashes.size(); ++k) {
+      if (k + AHEAD < hashes.size()) prefetch(hashes[k + AHEAD]);
+      const std::size_t i = from + k;
+      const std::size_t at = slot_of(list[i].record, hashes[k]);
+      if (slots_[at].group == 0) {
+        slots_[at] = {static_cast<std::uint32_t>(firsts_.size() + 1),
+                      static_cast<std::uint32_t>(hashes[k] >> 32U)};
         firsts_.push_back(static_cast<std::uint32_t>(i));
       }
-      group_of_.push_back(slots_[at] - 1);
+      group_of_.push_back(slots_[at].group - 1);
     }
   }
 
   std::size_t count() const { return firsts_.size(); }
   // The group of the range's record k (from 0).
   std::uint32_t group_of(std::size_t k) const { return group_of_[k]; }
-  // The group of the records equal to `record`, or -1.
-  std::int64_t find(const RateRecord& record) const {
-    const std::uint32_t slot = slots_[slot_of(record, record_hash(record))];
-    return slot == 0 ? -1 : std::int64_t{slot} - 1;
+  // The group of the records equal to each of other[from, to), or -1,
+  // into `found`.
+  void find(const KeyList& other, std::size_t from, std::size_t to,
+            std::vector<std::int64_t>& found) const {
+    const std::vector<std::uint64_t> hashes = record_hashes(other, from, to);
+    found.resize(hashes.size());
+    for (std::size_t k = 0; k < hashes.size(); ++k) {
+      if (k + AHEAD < hashes.size()) prefetch(hashes[k + AHEAD]);
+      const Slot& slot = slots_[slot_of(other[from + k].record, hashes[k])];
+      found[k] = slot.group == 0 ? -1 : std::int64_t{slot.group} - 1;
+    }
   }
 
  private:
+  struct Slot {
+    std::uint32_t group = 0;  // 1 + a group, 0 for none
+    std::uint32_t tag = 0;    // the hash's high half
+  };
+
+  void prefetch(std::uint64_t hash) const { prefetch_line(&slots_[hash & mask_]); }
+
   // The slot of the group equal to `record`, or the empty slot where it
   // would go.
   std::size_t slot_of(const RateRecord& record, std::uint64_t hash) const {
+    const auto tag = static_cast<std::uint32_t>(hash >> 32U);
     std::size_t at = hash & mask_;
-    while (slots_[at] != 0 &&
-           (hashes_[at] != hash || !same_fields(list_[firsts_[slots_[at] - 1]].record, record))) {
+    while (slots_[at].group != 0 &&
+           (slots_[at].tag != tag ||
+            !same_fields(list_[firsts_[slots_[at].group - 1]].record, record))) {
       at = (at + 1) & mask_;
     }
     return at;
   }
 
-  const std::vector<Listed>& list_;
-  std::vector<std::uint32_t> slots_;  // 1 + a group, 0 for none
-  std::vector<std::uint64_t> hashes_;
+  const KeyList& list_;
+  std::vector<Slot, LargeAllocator<Slot>> slots_;
   std::size_t mask_ = 0;
   std::vector<std::uint32_t> firsts_;  // each group's first record
   std::vector<std::uint32_t> group_of_;
 };
 
-EqualGroups equal_groups(const std::vector<Listed>& a, std::size_t from_a, std::size_t to_a,
-                         const std::vector<Listed>& b, std::size_t from_b, std::size_t to_b) {
+EqualGroups equal_groups(const KeyList& a, std::size_t from_a, std::size_t to_a, const KeyList& b,
+                         std::size_t from_b, std::size_t to_b) {
   const RecordGroups groups(a, from_a, to_a);
-  std::vector<std::int64_t> b_group(to_b - from_b);
+  std::vector<std::int64_t> b_group;
+  groups.find(b, from_b, to_b, b_group);
   std::vector<std::size_t> a_count(groups.count(), 0);
   std::vector<std::size_t> b_count(groups.count(), 0);
   for (std::size_t i = from_a; i < to_a; ++i) ++a_count[groups.group_of(i - from_a)];
-  for (std::size_t j = from_b; j < to_b; ++j) {
-    b_group[j - from_b] = groups.find(b[j].record);
-    if (b_group[j - from_b] >= 0) ++b_count[static_cast<std::size_t>(b_group[j - from_b])];
+  for (const std::int64_t g : b_group) {
+    if (g >= 0) ++b_count[static_cast<std::size_t>(g)];
   }
   // Each group that both ranges hold gets its places side by side, in
   // filing order (a counting sort by group).
@@ -171,8 +207,7 @@ struct KeptInOrder {
   bool exact = true;
 };
 
-void keep_in_order(const std::vector<Listed>& a, const std::vector<Listed>& b,
-                   std::size_t max_pairs, KeptInOrder& kept) {
+void keep_in_order(const KeyList& a, const KeyList& b, std::size_t max_pairs, KeptInOrder& kept) {
   // Emptied and grown rather than assigned: assigning a vector<bool> fills
   // all it ever held, which after one long list made every later key cost
   // that list's length.
@@ -225,7 +260,7 @@ void keep_in_order(const std::vector<Listed>& a, const std::vector<Listed>& b,
   struct Pair {
     std::uint32_t i, j, before;
   };
-  std::vector<Pair> pairs;
+  std::vector<Pair, LargeAllocator<Pair>> pairs;
   pairs.reserve(every_pair ? all_pairs : std::min(end_a, end_b) - head);
   std::vector<std::uint32_t> ends;
   const auto add = [&](std::uint32_t i, std::uint32_t j) {
@@ -259,7 +294,7 @@ void keep_in_order(const std::vector<Listed>& a, const std::vector<Listed>& b,
 // paired in their order only (12 bytes a pair, 384 MiB at most).
 constexpr std::size_t MAX_EQUAL_PAIRS = std::size_t{1} << 25U;
 
-bool compare_key(const std::vector<Listed>& a, const std::vector<Listed>& b, KeptInOrder& kept,
+bool compare_key(const KeyList& a, const KeyList& b, KeptInOrder& kept,
                  const std::function<void(const RecordChange&)>& visit) {
   keep_in_order(a, b, MAX_EQUAL_PAIRS, kept);
   // The records that are not kept but equal to one on the other side that
@@ -274,8 +309,8 @@ bool compare_key(const std::vector<Listed>& a, const std::vector<Listed>& b, Kep
     if (!kept.b[j]) loose_b.push_back(static_cast<std::uint32_t>(j));
   }
   if (!loose_a.empty() && !loose_b.empty()) {
-    std::vector<Listed> rest_a;
-    std::vector<Listed> rest_b;
+    KeyList rest_a;
+    KeyList rest_b;
     rest_a.reserve(loose_a.size());
     rest_b.reserve(loose_b.size());
     for (const std::uint32_t i : loose_a) rest_a.push_back(a[i]);
@@ -314,13 +349,17 @@ bool compare_key(const std::vector<Listed>& a, const std::vector<Listed>& b, Kep
 // The records of `key`, from filed[at] on, into `list` (reserved first, so
 // that a key of many records is decoded without the list being copied as
 // it grows); `at` moves past them.
-void list_key(const RateStore& store, const std::vector<Filed>& filed, RateKey key, std::size_t& at,
-              std::vector<Listed>& list) {
+void list_key(const RateStore& store, const FiledList& filed, RateKey key, std::size_t& at,
+              KeyList& list) {
   std::size_t end = at;
   while (end < filed.size() && filed[end].key == key) ++end;
   list.clear();
   list.reserve(end - at);
+  // A long key's records lie anywhere in memory: those a little ahead are
+  // asked for while one is decoded.
+  constexpr std::size_t AHEAD = 16;
   for (; at < end; ++at) {
+    if (at + AHEAD < end) prefetch_filed_record(store, filed[at + AHEAD].position);
     list.push_back({filed[at].position, filed_record(store, filed[at].position)});
   }
 }
@@ -329,10 +368,10 @@ void list_key(const RateStore& store, const std::vector<Filed>& filed, RateKey k
 
 RecordComparison for_each_record_change(const RateStore& before, const RateStore& after,
                                         const std::function<void(const RecordChange&)>& visit) {
-  const std::vector<Filed> old_filed = filed_by_key(before);
-  const std::vector<Filed> new_filed = filed_by_key(after);
-  std::vector<Listed> a;
-  std::vector<Listed> b;
+  const FiledList old_filed = filed_by_key(before);
+  const FiledList new_filed = filed_by_key(after);
+  KeyList a;
+  KeyList b;
   KeptInOrder kept;
   RecordComparison comparison;
   std::size_t i = 0;
