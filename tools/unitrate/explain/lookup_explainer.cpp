@@ -96,10 +96,15 @@ struct FiledKeys {
     for_each_filed_record(store, [&](std::size_t position, const RateRecord& r) {
       by_key.push_back(
           {make_rate_key(r.category, r.subcategory, r.code), static_cast<std::uint32_t>(position)});
-      triples.push_back(triple_of(r));
+      // Most records repeat the triple before them: left out before the
+      // sort.
+      const Triple t = triple_of(r);
+      if (triples.empty() || triples.back() != t) triples.push_back(t);
     });
-    std::stable_sort(by_key.begin(), by_key.end(),
-                     [](const Filed& a, const Filed& b) { return a.key < b.key; });
+    const auto by_key_only = [](const Filed& a, const Filed& b) { return a.key < b.key; };
+    if (!std::is_sorted(by_key.begin(), by_key.end(), by_key_only)) {
+      std::stable_sort(by_key.begin(), by_key.end(), by_key_only);
+    }
     std::sort(triples.begin(), triples.end(), [](const Triple& a, const Triple& b) {
       return std::tie(a.category, a.subcategory, a.code) <
              std::tie(b.category, b.subcategory, b.code);
