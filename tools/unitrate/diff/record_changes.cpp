@@ -355,11 +355,12 @@ void list_key(const RateStore& store, const FiledList& filed, RateKey key, std::
   while (end < filed.size() && filed[end].key == key) ++end;
   list.clear();
   list.reserve(end - at);
-  // A long key's records lie anywhere in memory: those a little ahead are
-  // asked for while one is decoded.
+  // Records in the order of their keys lie anywhere in memory: those a
+  // little ahead, of this key or the next ones, are asked for while one is
+  // decoded.
   constexpr std::size_t AHEAD = 16;
   for (; at < end; ++at) {
-    if (at + AHEAD < end) prefetch_filed_record(store, filed[at + AHEAD].position);
+    if (at + AHEAD < filed.size()) prefetch_filed_record(store, filed[at + AHEAD].position);
     list.push_back({filed[at].position, filed_record(store, filed[at].position)});
   }
 }
