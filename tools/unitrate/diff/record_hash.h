@@ -11,8 +11,8 @@
 
 namespace unitrate::tool {
 
-// Hashes of a record's fields, for the hash tables by which diff finds
-// equal records and equal selectors in time linear in a key's records.
+// A hash of a record's fields, for the hash table by which diff --records
+// finds equal records in time linear in a key's records.
 // Equal values as same_fields and same_value tell them (texts by their
 // bytes, reals by their bits) hash alike.
 
@@ -52,16 +52,6 @@ std::uint64_t mix_field(std::uint64_t h, const FixedText<W>& text) {
 inline std::uint64_t finish(std::uint64_t h) { return h * 0xC2B2AE3D27D4EB4FULL; }
 
 }  // namespace record_hash_detail
-
-// A hash of the four selectors, which choose a key's record in a lookup.
-inline std::uint64_t selector_hash(const RateRecord& r) {
-  using record_hash_detail::mix_field;
-  std::uint64_t h = mix_field(0, r.selector1);
-  h = mix_field(h, r.selector2);
-  h = mix_field(h, r.selector3);
-  h = mix_field(h, r.selector4);
-  return record_hash_detail::finish(h);
-}
 
 // A hash of every field of the record table (the status follows from
 // them).
