@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "common/always_inline.h"
@@ -77,6 +78,13 @@ constexpr std::size_t selector_bytes(std::uint32_t lengths) noexcept {
 inline std::uint32_t selector_lengths_of(const PackedRecord& slot) noexcept {
   const std::uint8_t* n = slot.selector_length;
   return selector_lengths(n[0], n[1], n[2], n[3]);
+}
+
+// Whether two slots hold the same four selectors: one selector tuple.
+inline bool same_selectors(const PackedRecord& a, const PackedRecord& b) noexcept {
+  const std::uint32_t lengths = selector_lengths_of(a);
+  return lengths == selector_lengths_of(b) &&
+         std::memcmp(a.bytes, b.bytes, selector_bytes(lengths)) == 0;
 }
 
 // The hash under which the table files the first record of a long-list

@@ -25,8 +25,6 @@ constexpr std::uint32_t RECORDS_PER_FOUR_GROUPS = 53;
 // lists' records).
 constexpr std::uint32_t MAX_GROUPS = (LONG_PLACE - 1) / GROUP_SLOTS;
 
-constexpr std::uint32_t POSITION_SHIFT = 16;
-constexpr std::uint32_t POSITIONS_PER_BLOCK = 1U << POSITION_SHIFT;
 constexpr std::uint32_t OVERFLOW_SHIFT = 18;
 constexpr std::uint32_t OVERFLOW_BLOCK_BYTES = 1U << OVERFLOW_SHIFT;
 // Overflow offsets are 32 bits wide.
@@ -63,11 +61,6 @@ PackedRecord* slot_at(SlotArray& slots, std::uint32_t slot) noexcept {
 
 std::uint32_t& position_of(RateTable& table, std::uint32_t position) noexcept {
   return static_cast<std::uint32_t*>(
-      table.positions[position >> POSITION_SHIFT].data())[position & (POSITIONS_PER_BLOCK - 1)];
-}
-
-std::uint32_t position_of(const RateTable& table, std::uint32_t position) noexcept {
-  return static_cast<const std::uint32_t*>(
       table.positions[position >> POSITION_SHIFT].data())[position & (POSITIONS_PER_BLOCK - 1)];
 }
 
@@ -242,11 +235,6 @@ UNITRATE_ALWAYS_INLINE void write_slot(PackedRecord& slot, const PackedRecord& i
 bool has_overflow(const PackedRecord& slot) noexcept {
   return (slot.flags & OWN_KEY_FIELDS) != 0 ||
          slot.inline_label_bytes < slot.label1_length + slot.label2_length;
-}
-
-bool same_selectors(const PackedRecord& a, const PackedRecord& b) noexcept {
-  return selector_lengths_of(a) == selector_lengths_of(b) &&
-         std::memcmp(a.bytes, b.bytes, result_text_offset(a)) == 0;
 }
 
 // Whether `key`, which has no long list, has TABLE_RECORDS_PER_KEY records.
@@ -462,11 +450,11 @@ RateRecord unpack_slot(const RateTable& table, const PackedRecord& slot) {
 }
 
 FiledRecord filed_at(const RateTable& table, std::uint32_t position) {
-  return {unpack_slot(table, record_at(table, position_of(table, position)))};
+  return {unpack_slot(table, record_at(table, filed_place(table, position)))};
 }
 
 RateKey key_filed_at(const RateTable& table, std::uint32_t position) noexcept {
-  return record_at(table, position_of(table, position)).key;
+  return record_at(table, filed_place(table, position)).key;
 }
 
 std::vector<RateRecord> records_of(const RateTable& table, RateKey key) {

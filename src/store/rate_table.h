@@ -19,6 +19,10 @@ namespace unitrate {
 
 inline constexpr std::uint32_t NO_RECORD = UINT32_MAX;
 
+// The places of the records in filing order lie in blocks of this many.
+inline constexpr std::uint32_t POSITION_SHIFT = 16;
+inline constexpr std::uint32_t POSITIONS_PER_BLOCK = 1U << POSITION_SHIFT;
+
 // The slots of the table: open addressing over groups of GROUP_SLOTS
 // slots, one record in each, with a tag byte per slot in an array of its
 // own (about 1 byte per record, so that it stays in the caches). A key's
@@ -219,6 +223,12 @@ UNITRATE_ALWAYS_INLINE const PackedRecord* find_tuple(const RateTable& table, Ra
            std::memcmp(r.bytes, bytes, n) == 0;
   };
   return search_groups(table, hash, FirstMatchInGroup<decltype(same_tuple)>{key, same_tuple});
+}
+
+// The place of the record filed at `position` (see record_at).
+inline std::uint32_t filed_place(const RateTable& table, std::uint32_t position) noexcept {
+  return static_cast<const std::uint32_t*>(
+      table.positions[position >> POSITION_SHIFT].data())[position & (POSITIONS_PER_BLOCK - 1)];
 }
 
 // The record at `place` (a slot's number, or LONG_PLACE and a number in

@@ -35,43 +35,24 @@ const void* place_address(const RateTable& table, std::uint32_t place) noexcept 
   return slot_at(table.slots, place);
 }
 
-// The places of the records in filing order, block by block: calls
-// visit(places, count) for each block, in order.
-template <typename Visit>
-void for_each_position_block(const RateTable& table, Visit&& visit) {
-  std::size_t done = 0;
-  for (const OwnedBlock& block : table.positions) {
-    if (done == table.size) break;
-    const std::size_t count = std::min(block.bytes() / sizeof(std::uint32_t), table.size - done);
-    visit(static_cast<const std::uint32_t*>(block.data()), count);
-    done += count;
-  }
-}
-
 }  // namespace
 
 void filed_keys(const RateStore& store, std::vector<RateKey>& keys) {
   const RateTable& table = store.rates;
   keys.clear();
   keys.reserve(table.size);
-  for_each_position_block(table, [&](const std::uint32_t* places, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i + AHEAD < count) prefetch_line(place_address(table, places[i + AHEAD]));
-      keys.push_back(record_at(table, places[i]).key);
+  for (std::uint32_t position = 0; position < table.size; ++position) {
+    if (table.size - position > AHEAD) {
+      prefetch_line(place_address(table, filed_place(table, position + AHEAD)));
     }
-  });
+    keys.push_back(record_at(table, filed_place(table, position)).key);
+  }
 }
 
 void prefetch_filed_record(const RateStore& store, std::size_t position) noexcept {
   const RateTable& table = store.rates;
   if (position >= table.size) return;
-  // The blocks hold a power of two of places each: a shift finds the block.
-  const std::size_t per_block = table.positions.front().bytes() / sizeof(std::uint32_t);
-  const auto shift = static_cast<unsigned>(std::countr_zero(per_block));
-  const std::size_t block = position >> shift;
-  if (block >= table.positions.size()) return;
-  const auto* places = static_cast<const std::uint32_t*>(table.positions[block].data());
-  prefetch_slot(place_address(table, places[position & (per_block - 1)]));
+  prefetch_slot(place_address(table, filed_place(table, static_cast<std::uint32_t>(position))));
 }
 
 std::size_t key_record_count(const RateStore& store, RateKey key) noexcept {
@@ -146,12 +127,6 @@ const PackedRecord& packed(RecordRef record) noexcept {
   return *static_cast<const PackedRecord*>(record.at);
 }
 
-bool same_selectors(const PackedRecord& a, const PackedRecord& b) noexcept {
-  const std::uint32_t lengths = selector_lengths_of(a);
-  return lengths == selector_lengths_of(b) &&
-         std::memcmp(a.bytes, b.bytes, selector_bytes(lengths)) == 0;
-}
-
 // The records of a key in filing order, read one by one: through its long
 // list, or gathered from the few slots of a key without one.
 class FiledOrder {
@@ -183,6 +158,21 @@ class FiledOrder {
   const LongList* list_ = nullptr;
   std::vector<const PackedRecord*> few_;
 };
+
+// Walks the records of `key`, a key without a long list, in filing order:
+// the first of each selector tuple into `firsts`, and each record to
+// each(slot).
+template <typename Each>
+void walk_few_records(const RateTable& table, RateKey key, std::vector<RecordRef>& firsts,
+                      Each&& each) {
+  find_first(table, key, [&](const PackedRecord& slot) {
+    const bool first = std::none_of(firsts.begin(), firsts.end(),
+                                    [&](RecordRef f) { return same_selectors(packed(f), slot); });
+    if (first) firsts.push_back({&slot});
+    each(slot);
+    return false;
+  });
+}
 
 RecordTriple triple_of(const RateTable& table, const PackedRecord& slot) {
   const RateRecord r = unpack_slot(table, slot);
@@ -272,13 +262,7 @@ void read_answering_records(const RateStore& store, RateKey key, std::vector<Rec
     }
     return;
   }
-  find_first(table, key, [&](const PackedRecord& slot) {
-    const bool first = std::none_of(firsts.begin(), firsts.end(),
-                                    [&](RecordRef f) { return same_selectors(packed(f), slot); });
-    if (first) firsts.push_back({&slot});
-    add_triple(slot);
-    return false;
-  });
+  walk_few_records(table, key, firsts, add_triple);
 }
 
 void find_same_selectors(const RateStore& store, RateKey key, const std::vector<RecordRef>& records,
@@ -288,8 +272,7 @@ void find_same_selectors(const RateStore& store, RateKey key, const std::vector<
   if (find_long_list(table.long_lists, key) == nullptr) {
     // A few records: each record is compared with their firsts.
     std::vector<RecordRef> firsts;
-    std::vector<RecordTriple> triples;
-    read_answering_records(store, key, firsts, triples);
+    walk_few_records(table, key, firsts, [](const PackedRecord&) {});
     for (std::size_t i = 0; i < records.size(); ++i) {
       for (const RecordRef f : firsts) {
         if (same_selectors(packed(f), packed(records[i]))) {
